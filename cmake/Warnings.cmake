@@ -1,0 +1,28 @@
+# Warnings are errors in our own code; system headers are exempt.
+function(bar_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
+    -Wno-missing-field-initializers)
+endfunction()
+
+# bar_library(NAME engine_core SOURCES ... DEPS ...): one folder, one library.
+function(bar_library)
+  cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${A_NAME} STATIC ${A_SOURCES})
+  target_include_directories(${A_NAME} PUBLIC "${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${A_NAME} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+  bar_warnings(${A_NAME})
+endfunction()
+
+# bar_test(NAME test_core SOURCES ... DEPS ...): a GoogleTest program registered with CTest.
+function(bar_test)
+  cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main)
+  target_include_directories(${A_NAME} PRIVATE "${CMAKE_SOURCE_DIR}")
+  target_compile_definitions(${A_NAME} PRIVATE
+    BAR_TEST_ASSET_ROOT="${BAR_ASSET_ROOT}"
+    BAR_SOURCE_ROOT="${CMAKE_SOURCE_DIR}")
+  bar_warnings(${A_NAME})
+  gtest_discover_tests(${A_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${A_LABELS}"
+    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null")
+endfunction()

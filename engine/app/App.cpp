@@ -1,0 +1,246 @@
+#include "engine/app/App.h"
+
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace eng {
+namespace {
+App* g_app = nullptr;
+
+std::string DefaultAssetRoot(const char* argv0) {
+    if (const char* env = std::getenv("BAR_ASSETS")) return env;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path exe = fs::canonical(fs::path(argv0), ec);
+    if (!ec) {
+        for (fs::path p = exe.parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path())
+            if (fs::is_directory(p / "assets" / "Art", ec)) return (p / "assets").string();
+    }
+    return "assets";
+}
+}  // namespace
+
+App* App::Current() { return g_app; }
+
+int App::AddEventHandler(std::function<bool(const SDL_Event&)> handler) {
+    handlers_.emplace_back(nextHandler_, std::move(handler));
+    return nextHandler_++;
+}
+
+void App::RemoveEventHandler(int id) {
+    std::erase_if(handlers_, [id](auto& p) { return p.first == id; });
+}
+
+bool App::InitVideo() {
+    if (options_.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::Error("APP: SDL could not start video: {}", SDL_GetError());
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (!options_.headless) flags |= SDL_WINDOW_RESIZABLE;
+    window_ = SDL_CreateWindow("Cocktail Bar", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
+                               options_.height, flags);
+    if (!window_) {
+        Log::Error("APP: the window could not be created: {}", SDL_GetError());
+        return false;
+    }
+    gl_ = SDL_GL_CreateContext(window_);
+    if (!gl_) {
+        Log::Error("APP: no OpenGL ES 3.0 context: {}", SDL_GetError());
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_, gl_);
+    SDL_GL_SetSwapInterval(options_.headless ? 0 : 1);
+    SDL_GL_GetDrawableSize(window_, &drawableW_, &drawableH_);
+    SDL_GetWindowSize(window_, &windowW_, &windowH_);
+    Log::Info("APP: {} {}x{} ({}), GL: {}", options_.headless ? "offscreen surface" : "window", drawableW_,
+              drawableH_, SDL_GetCurrentVideoDriver(), reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    return true;
+}
+
+int App::Run(int argc, char** argv, GameDef def) {
+    auto parsed = Options::Parse(argc, argv);
+    if (!parsed) {
+        std::fprintf(stderr, "%s\n%s", parsed.ErrorMessage().c_str(), Options::Usage());
+        return 2;
+    }
+    options_ = parsed.Value();
+    if (options_.help) {
+        std::fputs(Options::Usage(), stdout);
+        return 0;
+    }
+    g_app = this;
+    if (!options_.scriptFile.empty()) {
+        auto s = Script::Load(options_.scriptFile);
+        if (!s) {
+            Log::Error("APP: {}", s.ErrorMessage());
+            return 2;
+        }
+        script_ = std::move(s.Value());
+    }
+    timedShots_ = options_.screenshots;
+    Random::Gameplay().Seed(options_.seedGiven ? options_.seed
+                                               : uint64_t(std::chrono::system_clock::now().time_since_epoch().count()));
+    assetRoot_ = options_.assetRoot.empty() ? DefaultAssetRoot(argv[0]) : options_.assetRoot;
+
+    if (!InitVideo()) return 1;
+    if (!options_.saveDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options_.saveDir, ec);
+        saveDir_ = options_.saveDir;
+    } else if (char* pref = SDL_GetPrefPath("LoomStudio", "CocktailBar")) {
+        saveDir_ = pref;
+        SDL_free(pref);
+    } else {
+        saveDir_ = ".";
+    }
+    engine_ = std::make_unique<Engine>();
+    if (options_.fixedDt) engine_->GetClock().maximumDeltaTime = std::max(*options_.fixedDt, 1.0f / 3.0f);
+
+    int first = def.setup ? def.setup(*this) : 0;
+    if (first < 0) {
+        Log::Error("APP: the game could not start.");
+        engine_.reset();
+        SDL_Quit();
+        return 1;
+    }
+    if (engine_->Scenes().IsRegistered(first)) engine_->Scenes().LoadScene(first);
+
+    auto last = std::chrono::steady_clock::now();
+    while (!quit_) {
+        PumpEvents();
+        if (quit_) break;
+        auto now = std::chrono::steady_clock::now();
+        float real = std::chrono::duration<float>(now - last).count();
+        last = now;
+        float dt = options_.fixedDt ? *options_.fixedDt : real;
+        if (!focused_ && !options_.headless) {
+            SDL_Delay(50);  // paused while in the background
+            continue;
+        }
+        glViewport(0, 0, drawableW_, drawableH_);
+        glClearColor(0.10f, 0.06f, 0.05f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        engine_->Frame(dt);
+        TakeScreenshots(engine_->GetClock().UnscaledTime());
+        Present();
+        if (options_.frames && engine_->FrameCount() >= *options_.frames) break;
+        if (options_.headless && !options_.frames && timedShots_.empty() && pendingShots_.empty() &&
+            (!script_ || script_->Finished()))
+            break;  // a headless run ends when it has nothing left to do
+    }
+    Log::Info("APP: {} frames, {:.2f} s of game time.", engine_->FrameCount(), engine_->GetClock().UnscaledTime());
+    engine_.reset();
+    if (def.shutdown) def.shutdown();
+    if (gl_) SDL_GL_DeleteContext(gl_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+    g_app = nullptr;
+    return 0;
+}
+
+void App::PumpEvents() {
+    if (script_) script_->PushDue(engine_->GetClock().UnscaledTime(), windowW_, windowH_);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) quit_ = true;
+        if (e.type == SDL_WINDOWEVENT) {
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                if (focused_ && !options_.headless) {
+                    focused_ = false;
+                    OnFocusChanged.Emit(false);
+                }
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                if (!focused_) {
+                    focused_ = true;
+                    OnFocusChanged.Emit(true);
+                }
+            } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                SDL_GL_GetDrawableSize(window_, &drawableW_, &drawableH_);
+                SDL_GetWindowSize(window_, &windowW_, &windowH_);
+                OnDrawableResized.Emit(drawableW_, drawableH_);
+            }
+        }
+        if (e.type == SDL_APP_WILLENTERBACKGROUND && focused_) {
+            focused_ = false;
+            OnFocusChanged.Emit(false);
+        } else if (e.type == SDL_APP_DIDENTERFOREGROUND && !focused_) {
+            focused_ = true;
+            OnFocusChanged.Emit(true);
+        }
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !options_.headless) {
+            bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        }
+        auto handlers = handlers_;  // a handler may remove itself
+        for (auto& [id, h] : handlers)
+            if (h(e)) break;
+        if (e.type == Script::AccelEventType()) delete[] static_cast<float*>(e.user.data1);
+    }
+}
+
+void App::Present() {
+    for (auto& file : pendingShots_) {
+        int w, h;
+        auto px = ReadPixels(w, h);
+        if (WritePng(file, px.data(), w, h)) Log::Info("APP: screenshot written to {}", file);
+    }
+    pendingShots_.clear();
+    SDL_GL_SwapWindow(window_);
+}
+
+void App::TakeScreenshots(float time) {
+    for (auto it = timedShots_.begin(); it != timedShots_.end();) {
+        if (time + 1e-4f >= it->time) {
+            pendingShots_.push_back(it->file);
+            it = timedShots_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+std::vector<unsigned char> App::ReadPixels(int& w, int& h) const {
+    w = drawableW_;
+    h = drawableH_;
+    std::vector<unsigned char> px(size_t(w) * size_t(h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    // GL rows start at the bottom; PNG rows at the top.
+    std::vector<unsigned char> flipped(px.size());
+    size_t row = size_t(w) * 4;
+    for (int y = 0; y < h; ++y) std::copy_n(&px[size_t(h - 1 - y) * row], row, &flipped[size_t(y) * row]);
+    for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+    return flipped;
+}
+
+bool App::WritePng(const std::string& file, const unsigned char* rgba, int w, int h) {
+    std::error_code ec;
+    auto parent = std::filesystem::path(file).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    if (!stbi_write_png(file.c_str(), w, h, 4, rgba, w * 4)) {
+        Log::Error("APP: could not write the screenshot {}", file);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,102 @@
+#include "engine/app/Options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace eng {
+namespace {
+bool ParseFloat(const std::string& s, float& out) {
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(s.c_str(), &end);
+    if (errno || end == s.c_str() || *end || !std::isfinite(v)) return false;
+    out = float(v);
+    return true;
+}
+bool ParseInt(const std::string& s, long long& out) {
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(s.c_str(), &end, 10);
+    if (errno || end == s.c_str() || *end) return false;
+    out = v;
+    return true;
+}
+}  // namespace
+
+const char* Options::Usage() {
+    return "usage: cocktailbar [options]\n"
+           "  --headless            no window and no sound device (offscreen drawing)\n"
+           "  --fixed-dt S          every frame advances S seconds of game time\n"
+           "  --frames N            quit after N frames\n"
+           "  --seed N              seed of the gameplay random stream\n"
+           "  --save-dir DIR        where the save file lives\n"
+           "  --script FILE         replay timed input (see docs/SCRIPT.md)\n"
+           "  --screenshot T:FILE   write a PNG of the screen at time T (repeatable)\n"
+           "  --lang CODE           the device language (en, ru, ja, zh-CN, ...)\n"
+           "  --scene NAME          open one sandbox scene on its own\n"
+           "  --assets DIR          the asset root\n"
+           "  --size WxH            window size in pixels\n";
+}
+
+Result<Options> Options::Parse(int argc, const char* const* argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--fixed-dt") {
+            float f;
+            if (!value(v) || !ParseFloat(v, f) || f <= 0 || f > 1) return Result<Options>::Fail("--fixed-dt needs seconds in (0, 1]");
+            o.fixedDt = f;
+        } else if (a == "--frames") {
+            long long n;
+            if (!value(v) || !ParseInt(v, n) || n < 0) return Result<Options>::Fail("--frames needs a count");
+            o.frames = n;
+        } else if (a == "--seed") {
+            long long n;
+            if (!value(v) || !ParseInt(v, n)) return Result<Options>::Fail("--seed needs a number");
+            o.seed = uint64_t(n);
+            o.seedGiven = true;
+        } else if (a == "--save-dir") {
+            if (!value(o.saveDir)) return Result<Options>::Fail("--save-dir needs a folder");
+        } else if (a == "--script") {
+            if (!value(o.scriptFile)) return Result<Options>::Fail("--script needs a file");
+        } else if (a == "--screenshot") {
+            if (!value(v)) return Result<Options>::Fail("--screenshot needs T:FILE");
+            size_t colon = v.find(':');
+            float t;
+            if (colon == std::string::npos || !ParseFloat(v.substr(0, colon), t) || t < 0 || colon + 1 == v.size())
+                return Result<Options>::Fail("--screenshot needs T:FILE, for example 2.5:shot.png");
+            o.screenshots.push_back({t, v.substr(colon + 1)});
+        } else if (a == "--lang") {
+            if (!value(o.lang)) return Result<Options>::Fail("--lang needs a code");
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return Result<Options>::Fail("--scene needs a name");
+        } else if (a == "--assets") {
+            if (!value(o.assetRoot)) return Result<Options>::Fail("--assets needs a folder");
+        } else if (a == "--size") {
+            if (!value(v)) return Result<Options>::Fail("--size needs WxH");
+            size_t x = v.find('x');
+            long long w, h;
+            if (x == std::string::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) || w < 64 ||
+                h < 64 || w > 8192 || h > 8192)
+                return Result<Options>::Fail("--size needs WxH, for example 540x960");
+            o.width = int(w);
+            o.height = int(h);
+        } else {
+            return Result<Options>::Fail("unknown option " + a);
+        }
+    }
+    return o;
+}
+
+}  // namespace eng

@@ -1,0 +1,35 @@
+#pragma once
+// The program's command line.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Result.h"
+
+namespace eng {
+
+struct ScreenshotRequest {
+    float time = 0;  // seconds of game time (unscaled) since start
+    std::string file;
+};
+
+struct Options {
+    bool headless = false;
+    std::optional<float> fixedDt;   // --fixed-dt S: every frame advances S seconds
+    std::optional<long long> frames;  // --frames N: quit after N frames
+    uint64_t seed = 0;              // --seed N (0: from the clock)
+    bool seedGiven = false;
+    std::string saveDir;            // --save-dir DIR
+    std::string scriptFile;         // --script FILE
+    std::vector<ScreenshotRequest> screenshots;  // --screenshot T:FILE (repeatable)
+    std::string lang;               // --lang CODE
+    std::string scene;              // --scene NAME: a sandbox scene
+    std::string assetRoot;          // --assets DIR
+    int width = 540, height = 960;  // --size WxH: the window (or headless surface) in pixels
+    bool help = false;
+
+    static Result<Options> Parse(int argc, const char* const* argv);
+    static const char* Usage();
+};
+
+}  // namespace eng

@@ -1,0 +1,127 @@
+#include "engine/app/Script.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Log.h"
+
+namespace eng {
+
+Uint32 Script::AccelEventType() {
+    static Uint32 type = SDL_RegisterEvents(2);
+    return type;
+}
+Uint32 Script::ShakeEventType() { return AccelEventType() + 1; }
+
+Result<Script> Script::Load(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return Result<Script>::Fail("cannot read script " + path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return Parse(ss.str());
+}
+
+Result<Script> Script::Parse(const std::string& text) {
+    Script s;
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    using K = ScriptEvent::Kind;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        std::istringstream ls(line);
+        ScriptEvent e;
+        e.line = lineNo;
+        std::string verb;
+        if (!(ls >> e.time)) {
+            if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+            return Result<Script>::Fail("script line " + std::to_string(lineNo) + ": expected a time");
+        }
+        if (!(ls >> verb) || e.time < 0)
+            return Result<Script>::Fail("script line " + std::to_string(lineNo) + ": expected an event");
+        auto readXY = [&]() { return bool(ls >> e.value.x >> e.value.y); };
+        bool ok = true;
+        if (verb == "down") e.kind = K::Down, ok = readXY();
+        else if (verb == "move") e.kind = K::Move, ok = readXY();
+        else if (verb == "up") e.kind = K::Up, ok = readXY();
+        else if (verb == "rdown") e.kind = K::RightDown, ok = readXY();
+        else if (verb == "rmove") e.kind = K::RightMove, ok = readXY();
+        else if (verb == "rup") e.kind = K::RightUp, ok = readXY();
+        else if (verb == "accel") e.kind = K::Accel, ok = bool(ls >> e.value.x >> e.value.y >> e.value.z);
+        else if (verb == "shake") e.kind = K::Shake;
+        else if (verb == "quit") e.kind = K::Quit;
+        else if (verb == "key" || verb == "keydown" || verb == "keyup") {
+            e.kind = verb == "key" ? K::Key : verb == "keydown" ? K::KeyDown : K::KeyUp;
+            std::string name;
+            ok = bool(ls >> name);
+            if (ok) {
+                e.key = SDL_GetKeyFromName(name.c_str());
+                ok = e.key != SDLK_UNKNOWN;
+            }
+        } else {
+            return Result<Script>::Fail("script line " + std::to_string(lineNo) + ": unknown event " + verb);
+        }
+        if (!ok) return Result<Script>::Fail("script line " + std::to_string(lineNo) + ": bad arguments for " + verb);
+        s.events_.push_back(e);
+    }
+    std::stable_sort(s.events_.begin(), s.events_.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.time < b.time; });
+    return s;
+}
+
+void Script::PushDue(double time, int w, int h) {
+    using K = ScriptEvent::Kind;
+    while (next_ < events_.size() && events_[next_].time <= time + 1e-9) {
+        const ScriptEvent& e = events_[next_++];
+        SDL_Event ev{};
+        int px = int(std::clamp(e.value.x, 0.0f, 1.0f) * float(w - 1) + 0.5f);
+        int py = int(std::clamp(e.value.y, 0.0f, 1.0f) * float(h - 1) + 0.5f);
+        auto mouse = [&](Uint32 type, Uint8 button) {
+            if (type == SDL_MOUSEMOTION) {
+                ev.type = SDL_MOUSEMOTION;
+                ev.motion.x = px;
+                ev.motion.y = py;
+                ev.motion.state = button == SDL_BUTTON_LEFT ? SDL_BUTTON_LMASK : SDL_BUTTON_RMASK;
+            } else {
+                ev.type = type;
+                ev.button.button = button;
+                ev.button.x = px;
+                ev.button.y = py;
+                ev.button.clicks = 1;
+                ev.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            }
+            SDL_PushEvent(&ev);
+        };
+        auto key = [&](Uint32 type) {
+            SDL_Event k{};
+            k.type = type;
+            k.key.keysym.sym = e.key;
+            k.key.keysym.scancode = SDL_GetScancodeFromKey(e.key);
+            k.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            SDL_PushEvent(&k);
+        };
+        switch (e.kind) {
+            case K::Down: mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT); break;
+            case K::Move: mouse(SDL_MOUSEMOTION, SDL_BUTTON_LEFT); break;
+            case K::Up: mouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT); break;
+            case K::RightDown: mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT); break;
+            case K::RightMove: mouse(SDL_MOUSEMOTION, SDL_BUTTON_RIGHT); break;
+            case K::RightUp: mouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT); break;
+            case K::Key: key(SDL_KEYDOWN); key(SDL_KEYUP); break;
+            case K::KeyDown: key(SDL_KEYDOWN); break;
+            case K::KeyUp: key(SDL_KEYUP); break;
+            case K::Accel: {
+                ev.type = AccelEventType();
+                ev.user.data1 = new float[3]{e.value.x, e.value.y, e.value.z};
+                SDL_PushEvent(&ev);
+                break;
+            }
+            case K::Shake: ev.type = ShakeEventType(); SDL_PushEvent(&ev); break;
+            case K::Quit: ev.type = SDL_QUIT; SDL_PushEvent(&ev); break;
+        }
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,56 @@
+#pragma once
+// Timed input replayed through the real event path. A script is a text file, one event a line:
+//
+//   # comment
+//   <time> down <x> <y>      finger (left mouse button) pressed at x, y
+//   <time> move <x> <y>      finger moved
+//   <time> up <x> <y>        finger released
+//   <time> rdown|rmove|rup <x> <y>   right mouse button (the desktop tilt)
+//   <time> key <name>        key pressed and released (SDL key names: Escape, Space, Left, F11, S ...)
+//   <time> keydown <name> / keyup <name>
+//   <time> accel <x> <y> <z> an accelerometer sample in g, in the game's axes
+//   <time> shake             a shake, as the desktop stand-in makes one
+//   <time> quit              ends the program
+//
+// Times are seconds of unscaled game time; x and y are fractions (0..1) of the screen, from
+// the top-left corner. Lines are replayed in time order.
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Result.h"
+
+namespace eng {
+
+struct ScriptEvent {
+    enum class Kind { Down, Move, Up, RightDown, RightMove, RightUp, Key, KeyDown, KeyUp, Accel, Shake, Quit };
+    double time = 0;
+    Kind kind = Kind::Down;
+    Vec3 value{};       // position (x, y) or accelerometer sample
+    SDL_Keycode key = SDLK_UNKNOWN;
+    int line = 0;
+};
+
+class Script {
+public:
+    static Result<Script> Parse(const std::string& text);
+    static Result<Script> Load(const std::string& path);
+
+    // Pushes every event due by `time` into SDL's queue; window size maps fractions to pixels.
+    void PushDue(double time, int windowWidth, int windowHeight);
+    bool Finished() const { return next_ >= events_.size(); }
+    double EndTime() const { return events_.empty() ? 0 : events_.back().time; }
+    const std::vector<ScriptEvent>& Events() const { return events_; }
+
+    // SDL user event types the script uses for what SDL has no event of its own for.
+    static Uint32 AccelEventType();  // user.data1 points to a float[3] that the App frees after dispatch
+    static Uint32 ShakeEventType();
+
+private:
+    std::vector<ScriptEvent> events_;
+    size_t next_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,80 @@
+#include "engine/core/Log.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace eng {
+namespace {
+struct LogState {
+    std::mutex mutex;
+    bool console = true;
+    std::FILE* file = nullptr;
+    int nextId = 1;
+    std::vector<std::pair<int, Log::Sink>> sinks;
+};
+LogState& State() {
+    static LogState s;
+    return s;
+}
+const char* LevelName(LogLevel l) {
+    switch (l) {
+        case LogLevel::Info: return "I";
+        case LogLevel::Warning: return "W";
+        case LogLevel::Error: return "E";
+    }
+    return "?";
+}
+}  // namespace
+
+void Log::Write(LogLevel level, std::string_view line) {
+    auto& s = State();
+    std::vector<Sink> sinks;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.console) std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), int(line.size()), line.data());
+        if (s.file) {
+            std::fprintf(s.file, "[%s] %.*s\n", LevelName(level), int(line.size()), line.data());
+            std::fflush(s.file);
+        }
+        for (auto& [id, sink] : s.sinks) sinks.push_back(sink);
+    }
+    for (auto& sink : sinks) sink(level, line);
+}
+
+void Log::SetConsoleEnabled(bool enabled) {
+    std::lock_guard lock(State().mutex);
+    State().console = enabled;
+}
+bool Log::ConsoleEnabled() {
+    std::lock_guard lock(State().mutex);
+    return State().console;
+}
+void Log::SetFile(const std::string& path) {
+    std::lock_guard lock(State().mutex);
+    if (State().file) std::fclose(State().file);
+    State().file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+}
+int Log::AddSink(Sink sink) {
+    std::lock_guard lock(State().mutex);
+    int id = State().nextId++;
+    State().sinks.emplace_back(id, std::move(sink));
+    return id;
+}
+void Log::RemoveSink(int id) {
+    std::lock_guard lock(State().mutex);
+    std::erase_if(State().sinks, [id](auto& p) { return p.first == id; });
+}
+
+LogCapture::LogCapture() {
+    id_ = Log::AddSink([this](LogLevel, std::string_view line) { lines_.emplace_back(line); });
+}
+LogCapture::~LogCapture() { Log::RemoveSink(id_); }
+bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+int LogCapture::Count(std::string_view text) const {
+    int n = 0;
+    for (auto& l : lines_)
+        if (l.find(text) != std::string::npos) ++n;
+    return n;
+}
+
+}  // namespace eng

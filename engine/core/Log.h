@@ -1,0 +1,62 @@
+#pragma once
+// The engine's logger. Game code writes its own short upper-case prefixes ("ADS: ", "POOL: ").
+// The console output can be switched off at run time (a shipped game is silent); sinks that
+// tests install, and the debug log file, still receive every line.
+#include <fmt/format.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+enum class LogLevel { Info, Warning, Error };
+
+class Log {
+public:
+    using Sink = std::function<void(LogLevel, std::string_view)>;
+
+    template <class... A>
+    static void Info(fmt::format_string<A...> f, A&&... a) {
+        Write(LogLevel::Info, fmt::format(f, std::forward<A>(a)...));
+    }
+    template <class... A>
+    static void Warning(fmt::format_string<A...> f, A&&... a) {
+        Write(LogLevel::Warning, fmt::format(f, std::forward<A>(a)...));
+    }
+    template <class... A>
+    static void Error(fmt::format_string<A...> f, A&&... a) {
+        Write(LogLevel::Error, fmt::format(f, std::forward<A>(a)...));
+    }
+    static void Write(LogLevel level, std::string_view line);
+
+    // Turns the console output on or off; sinks keep receiving lines.
+    static void SetConsoleEnabled(bool enabled);
+    static bool ConsoleEnabled();
+    // Appends every line to a file as well (debug builds keep one in the save folder).
+    static void SetFile(const std::string& path);
+
+    static int AddSink(Sink sink);
+    static void RemoveSink(int id);
+};
+
+// Records every line written while it lives; tests assert on exact log lines with it.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const std::vector<std::string>& Lines() const { return lines_; }
+    bool Contains(std::string_view text) const;  // some line contains text
+    int Count(std::string_view text) const;      // lines that contain text
+    void Clear() { lines_.clear(); }
+
+private:
+    int id_;
+    std::vector<std::string> lines_;
+};
+
+}  // namespace eng

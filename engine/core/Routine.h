@@ -1,0 +1,141 @@
+#pragma once
+// Routines: C++20 coroutines started by a component, which wait a number of seconds, one frame,
+// or until a condition holds. Each wait returns why it ended: Done, or Cancelled when the owner
+// was destroyed or deactivated or the routine was stopped. After a cancel every further wait
+// returns Cancelled at once, so the routine runs to its end without waiting again; code after a
+// wait leaves early with `if (co_await WaitSeconds(1) == WaitResult::Cancelled) co_return;`.
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <vector>
+
+#include "engine/core/Object.h"
+
+namespace eng {
+
+enum class WaitResult { Done, Cancelled };
+
+class Component;
+
+namespace detail {
+enum class WaitKind { None, Seconds, RealSeconds, Frame, Until };
+// The current engine's clock, as routines see it.
+double NowScaled();
+double NowUnscaled();
+long long FrameNumber();
+
+struct RoutineState {
+    WaitKind kind = WaitKind::None;
+    double target = 0;         // Seconds / RealSeconds: the clock reading to reach
+    long long frame = 0;       // the frame the wait began in
+    std::function<bool()> until;
+    bool cancelled = false;
+    bool finished = false;
+    WaitResult result = WaitResult::Done;
+};
+}  // namespace detail
+
+class Routine {
+public:
+    struct promise_type {
+        detail::RoutineState state;
+        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept {
+            state.finished = true;
+            return {};
+        }
+        void return_void() {}
+        void unhandled_exception() { std::terminate(); }
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine(Routine&& o) noexcept : h_(o.h_) { o.h_ = {}; }
+    Routine& operator=(Routine&&) = delete;
+    Routine(const Routine&) = delete;
+    ~Routine() {
+        if (h_) h_.destroy();
+    }
+    Handle Release() {
+        Handle h = h_;
+        h_ = {};
+        return h;
+    }
+
+private:
+    explicit Routine(Handle h) : h_(h) {}
+    Handle h_;
+};
+
+namespace detail {
+struct WaitAwaiter {
+    WaitKind kind;
+    double seconds = 0;
+    std::function<bool()> until;
+    detail::RoutineState* state = nullptr;
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(std::coroutine_handle<Routine::promise_type> h) {
+        state = &h.promise().state;
+        if (state->cancelled) return false;  // resume at once with Cancelled
+        if (kind == WaitKind::Until && until && until()) return false;
+        state->kind = kind;
+        state->target = (kind == WaitKind::RealSeconds ? NowUnscaled() : NowScaled()) + seconds;
+        state->frame = FrameNumber();
+        state->until = std::move(until);
+        return true;
+    }
+    WaitResult await_resume() const noexcept {
+        if (!state) return WaitResult::Done;
+        return state->cancelled ? WaitResult::Cancelled : WaitResult::Done;
+    }
+};
+}  // namespace detail
+
+// Waits `seconds` of scaled game time (0 or less: one frame).
+inline detail::WaitAwaiter WaitSeconds(double seconds) { return {detail::WaitKind::Seconds, seconds, {}}; }
+// Waits `seconds` of unscaled time.
+inline detail::WaitAwaiter WaitSecondsRealtime(double seconds) {
+    return {detail::WaitKind::RealSeconds, seconds, {}};
+}
+// Waits until the next frame's routine step.
+inline detail::WaitAwaiter WaitFrame() { return {detail::WaitKind::Frame, 0, {}}; }
+// Waits until `condition` holds, tested once per frame (and once when the wait starts).
+inline detail::WaitAwaiter WaitUntil(std::function<bool()> condition) {
+    return {detail::WaitKind::Until, 0, std::move(condition)};
+}
+
+struct RoutineHandle {
+    uint64_t id = 0;
+    bool Valid() const { return id != 0; }
+};
+
+// Runs every routine of the engine; owned by the Engine.
+class RoutineScheduler {
+public:
+    ~RoutineScheduler();
+    RoutineHandle Start(Component* owner, Routine routine);
+    void Stop(RoutineHandle h);
+    void StopAll(const Component* owner);
+    bool IsRunning(RoutineHandle h) const;
+    void CancelAll();
+    // Resumes every routine whose wait is over; runs once per frame after the Update phase.
+    void Tick();
+    size_t Count() const { return entries_.size(); }
+
+private:
+    struct Entry {
+        uint64_t id;
+        Ref<Component> owner;
+        const Component* ownerPtr;
+        Routine::Handle handle;
+    };
+    void Cancel(size_t index);
+    void Resume(size_t index);
+    std::vector<Entry> entries_;
+    uint64_t nextId_ = 1;
+    int ticking_ = 0;
+    Routine::Handle running_{};
+};
+
+}  // namespace eng

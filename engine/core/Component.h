@@ -62,6 +62,7 @@ private:
     bool enabledState_ = false;  // OnEnable ran and OnDisable has not
     bool started_ = false;
     bool startQueued_ = false;
+    bool awakePending_ = false;  // created inside an open batch
 };
 
 }  // namespace eng

@@ -59,8 +59,12 @@ void Engine::Register(Component* c) {
     c->listIndex_ = components_.size();
     components_.push_back(c);
     sortDirty_ = true;
-    if (batchDepth_ > 0) pendingAwake_.emplace_back(c);
-    else Activate(c);
+    if (batchDepth_ > 0) {
+        c->awakePending_ = true;
+        pendingAwake_.emplace_back(c);
+    } else {
+        Activate(c);
+    }
 }
 
 void Engine::Unregister(Component* c) {
@@ -75,19 +79,23 @@ void Engine::EndBatch() {
     auto pending = std::move(pendingAwake_);
     pendingAwake_.clear();
     for (auto& r : pending)
+        if (Component* c = r.Get()) c->awakePending_ = false;
+    for (auto& r : pending)
         if (Component* c = r.Get()) Activate(c);
 }
 
 void Engine::Activate(Component* c) {
     if (c->destroyRequested_ || !c->node_->ActiveInHierarchy()) return;
+    Ref<Component> self(c);  // a hook may destroy its own node at once
     if (!c->awoken_) {
         c->awoken_ = true;
         c->Awake();
-        if (c->destroyRequested_ || !c->node_->ActiveInHierarchy()) return;
+        if (!self.Get() || c->destroyRequested_ || !c->node_->ActiveInHierarchy()) return;
     }
     if (c->enabled_ && !c->enabledState_) {
         c->enabledState_ = true;
         c->OnEnable();
+        if (!self.Get()) return;
     }
     if (c->enabled_ && !c->started_ && !c->startQueued_) {
         c->startQueued_ = true;
@@ -102,21 +110,24 @@ void Engine::DisableComponent(Component* c) {
 }
 
 void Engine::RefreshActive(Node* node) {
+    Ref<Node> self(node);  // a hook may destroy the node at once
     bool active = node->ActiveInHierarchy();
     for (size_t i = 0; i < node->components_.size(); ++i) {
         Component* c = node->components_[i].get();
         if (c->destroyRequested_) continue;
         if (active) {
-            if (batchDepth_ > 0 && !c->awoken_) continue;  // the batch activates it when it closes
+            if (c->awakePending_) continue;  // its batch activates it when it closes
             Activate(c);
         } else {
             routines_.StopAll(c);
             DisableComponent(c);
         }
+        if (!self.Get()) return;
     }
     for (size_t i = 0; i < node->children_.size(); ++i) {
         Node* ch = node->children_[i].get();
         if (ch->activeSelf_) RefreshActive(ch);
+        if (!self.Get()) return;
     }
 }
 

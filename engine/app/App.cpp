@@ -8,6 +8,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/platform/Resources.h"
+#include "engine/platform/Store.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #pragma GCC diagnostic push
@@ -112,6 +114,12 @@ int App::Run(int argc, char** argv, GameDef def) {
     } else {
         saveDir_ = ".";
     }
+#ifndef NDEBUG
+    Log::SetFile((std::filesystem::path(saveDir_) / "game.log").string());
+#endif
+    Resources::SetRoot(assetRoot_);
+    store_ = Store::OpenFolder(saveDir_);
+    Store::SetCurrent(store_.get());
     engine_ = std::make_unique<Engine>();
     if (options_.fixedDt) engine_->GetClock().maximumDeltaTime = std::max(*options_.fixedDt, 1.0f / 3.0f);
 
@@ -150,6 +158,9 @@ int App::Run(int argc, char** argv, GameDef def) {
     Log::Info("APP: {} frames, {:.2f} s of game time.", engine_->FrameCount(), engine_->GetClock().UnscaledTime());
     engine_.reset();
     if (def.shutdown) def.shutdown();
+    Store::SetCurrent(nullptr);
+    store_.reset();
+    Log::SetFile("");
     if (gl_) SDL_GL_DeleteContext(gl_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_Quit();

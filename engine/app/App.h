@@ -15,6 +15,7 @@
 #include "engine/app/Script.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Signal.h"
+#include "engine/platform/Store.h"
 
 namespace eng {
 
@@ -72,6 +73,7 @@ private:
     void TakeScreenshots(float time);
 
     Options options_;
+    std::unique_ptr<Store> store_;
     std::unique_ptr<Engine> engine_;
     SDL_Window* window_ = nullptr;
     SDL_GLContext gl_ = nullptr;

@@ -66,13 +66,25 @@ void Log::RemoveSink(int id) {
 }
 
 LogCapture::LogCapture() {
-    id_ = Log::AddSink([this](LogLevel, std::string_view line) { lines_.emplace_back(line); });
+    id_ = Log::AddSink([state = state_](LogLevel, std::string_view line) {
+        std::lock_guard lock(state->mutex);
+        state->lines.emplace_back(line);
+    });
 }
 LogCapture::~LogCapture() { Log::RemoveSink(id_); }
+std::vector<std::string> LogCapture::Lines() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->lines;
+}
+void LogCapture::Clear() {
+    std::lock_guard lock(state_->mutex);
+    state_->lines.clear();
+}
 bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
 int LogCapture::Count(std::string_view text) const {
+    std::lock_guard lock(state_->mutex);
     int n = 0;
-    for (auto& l : lines_)
+    for (auto& l : state_->lines)
         if (l.find(text) != std::string::npos) ++n;
     return n;
 }

@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,14 +51,20 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    const std::vector<std::string>& Lines() const { return lines_; }
+    // A copy: lines may arrive from other threads.
+    std::vector<std::string> Lines() const;
     bool Contains(std::string_view text) const;  // some line contains text
     int Count(std::string_view text) const;      // lines that contain text
-    void Clear() { lines_.clear(); }
+    void Clear();
 
 private:
+    struct Shared {
+        std::mutex mutex;
+        std::vector<std::string> lines;
+    };
     int id_;
-    std::vector<std::string> lines_;
+    // Shared with the sink, so a line arriving from another thread as the capture ends is harmless.
+    std::shared_ptr<Shared> state_ = std::make_shared<Shared>();
 };
 
 }  // namespace eng

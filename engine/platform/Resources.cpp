@@ -1,0 +1,236 @@
+#include "engine/platform/Resources.h"
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <thread>
+
+#include "engine/core/Log.h"
+
+namespace eng {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Tried in this order after the exact path, so "Data/CocktailData" finds "Data/CocktailData.json".
+constexpr const char* kExtensions[] = {".json", ".xml", ".png", ".txt"};
+constexpr size_t kChunk = 256 * 1024;
+
+std::string& RootStorage() {
+    static std::string root;
+    return root;
+}
+
+// A couple of threads are enough: loads are file reads and image decodes, and the phone's other
+// cores belong to the frame. Pending jobs are dropped at exit; running ones finish first.
+class WorkerPool {
+  public:
+    WorkerPool() {
+        unsigned n = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 2u);
+        for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { Loop(); });
+    }
+    ~WorkerPool() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+            queue_.clear();
+        }
+        cv_.notify_all();
+        for (auto& t : threads_) t.join();
+    }
+    void Submit(std::function<void()> job) {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(job));
+        }
+        cv_.notify_one();
+    }
+
+  private:
+    void Loop() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex_);
+                cv_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+                if (stop_) return;
+                job = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            job();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::deque<std::function<void()>> queue_;
+    std::vector<std::thread> threads_;
+    bool stop_ = false;
+};
+
+WorkerPool& Pool() {
+    static WorkerPool pool;
+    return pool;
+}
+
+// The checks that need no file system: the path must stay relative and below the root.
+std::string RefusalReason(std::string_view path) {
+    if (path.empty()) return "empty path";
+    if (path.find('\0') != std::string_view::npos) return "NUL byte in path";
+    if (path.find('\\') != std::string_view::npos) return "backslash in path";
+    if (path.front() == '/') return "absolute path";
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        if (path.substr(start, end - start) == "..") return "\"..\" in path";
+        start = end + 1;
+    }
+    return {};
+}
+
+bool Inside(const fs::path& file, const fs::path& root) {
+    auto [r, f] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+    return r == root.end();
+}
+
+std::string Printable(std::string_view path) {
+    std::string out;
+    for (char c : path) out += c == '\0' ? std::string("\\0") : std::string(1, c);
+    return out;
+}
+
+}  // namespace
+
+bool ResourceRequestBase::IsDone() const {
+    if (!done_.load(std::memory_order_acquire)) return false;
+    if (!logged_) {
+        logged_ = true;
+        if (!error_.empty()) Log::Error("{}", error_);
+    }
+    return true;
+}
+
+void ResourceRequestBase::Wait() const {
+    std::unique_lock lock(mutex_);
+    cv_.wait(lock, [this] { return done_.load(std::memory_order_acquire); });
+}
+
+void ResourceRequestBase::MarkDone(std::string error, bool alreadyLogged) {
+    error_ = std::move(error);
+    logged_ = alreadyLogged || error_.empty();
+    progress_.store(1.0f, std::memory_order_relaxed);
+    {
+        std::lock_guard lock(mutex_);
+        done_.store(true, std::memory_order_release);
+    }
+    cv_.notify_all();
+}
+
+void Resources::SetRoot(const std::string& root) {
+    if (root.empty()) {
+        RootStorage().clear();
+        return;
+    }
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(fs::absolute(root, ec), ec);
+    RootStorage() = ec ? root : p.string();
+    if (!fs::is_directory(RootStorage(), ec))
+        Log::Warning("RES: asset root {} is not a folder", RootStorage());
+}
+
+const std::string& Resources::Root() {
+    return RootStorage();
+}
+
+Result<std::string> Resources::ResolveImpl(std::string_view path, bool logMissing) {
+    std::string reason = RefusalReason(path);
+    if (!reason.empty()) {
+        std::string message = fmt::format("RES: refused \"{}\": {}", Printable(path), reason);
+        Log::Error("{}", message);
+        return Result<std::string>::Fail(std::move(message));
+    }
+    const std::string& rootText = RootStorage();
+    if (rootText.empty()) {
+        std::string message = fmt::format("RES: no asset root set, cannot load {}", path);
+        Log::Error("{}", message);
+        return Result<std::string>::Fail(std::move(message));
+    }
+    std::error_code ec;
+    fs::path root = fs::canonical(rootText, ec);
+    if (ec) root = rootText;
+    std::string base = (root / fs::path(path)).string();
+    for (size_t i = 0; i <= std::size(kExtensions); ++i) {
+        std::string candidate = i == 0 ? base : base + kExtensions[i - 1];
+        if (!fs::is_regular_file(candidate, ec)) continue;
+        // Symbolic links are followed, and where they lead must still be under the root.
+        fs::path real = fs::canonical(candidate, ec);
+        if (ec || !Inside(real, root)) {
+            std::string message = fmt::format("RES: refused \"{}\": it leads outside the asset root", path);
+            Log::Error("{}", message);
+            return Result<std::string>::Fail(std::move(message));
+        }
+        return real.string();
+    }
+    std::string message = fmt::format("RES: missing resource {}", path);
+    if (logMissing) Log::Error("{}", message);
+    return Result<std::string>::Fail(std::move(message));
+}
+
+Result<std::string> Resources::Resolve(std::string_view path) {
+    return ResolveImpl(path, true);
+}
+
+bool Resources::Exists(std::string_view path) {
+    return ResolveImpl(path, false).Ok();
+}
+
+Result<Bytes> Resources::ReadFile(const std::string& file, const std::function<void(float)>& progress) {
+    std::ifstream in(file, std::ios::binary);
+    std::error_code ec;
+    uintmax_t expected = fs::file_size(file, ec);
+    if (!in || ec) return Result<Bytes>::Fail(fmt::format("RES: cannot read {}", file));
+    Bytes bytes;
+    bytes.reserve(size_t(expected));
+    // Read to the end rather than trust the size: the file may change under us.
+    for (;;) {
+        size_t old = bytes.size();
+        bytes.resize(old + kChunk);
+        in.read(reinterpret_cast<char*>(bytes.data() + old), std::streamsize(kChunk));
+        bytes.resize(old + size_t(in.gcount()));
+        if (progress && expected > 0) progress(std::min(1.0f, float(bytes.size()) / float(expected)));
+        if (!in) break;
+    }
+    if (in.bad()) return Result<Bytes>::Fail(fmt::format("RES: read error in {}", file));
+    return bytes;
+}
+
+Result<Bytes> Resources::LoadBytes(std::string_view path) {
+    Result<std::string> file = ResolveImpl(path, true);
+    if (!file) return Result<Bytes>::Fail(file.ErrorMessage());
+    Result<Bytes> bytes = ReadFile(file.Value(), {});
+    if (!bytes) Log::Error("{}", bytes.ErrorMessage());
+    return bytes;
+}
+
+Result<std::string> Resources::LoadText(std::string_view path) {
+    Result<Bytes> bytes = LoadBytes(path);
+    if (!bytes) return Result<std::string>::Fail(bytes.ErrorMessage());
+    return std::string(bytes.Value().begin(), bytes.Value().end());
+}
+
+std::shared_ptr<ResourceRequest<Bytes>> Resources::LoadBytesAsync(std::string_view path) {
+    return LoadAsync<Bytes>(path, [](Bytes&& b) { return Result<Bytes>(std::move(b)); });
+}
+
+std::shared_ptr<ResourceRequest<std::string>> Resources::LoadTextAsync(std::string_view path) {
+    return LoadAsync<std::string>(
+        path, [](Bytes&& b) { return Result<std::string>(std::string(b.begin(), b.end())); });
+}
+
+void Resources::Submit(std::function<void()> job) {
+    Pool().Submit(std::move(job));
+}
+
+}  // namespace eng

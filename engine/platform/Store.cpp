@@ -1,0 +1,523 @@
+#include "engine/platform/Store.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "engine/core/Log.h"
+
+namespace eng {
+namespace fs = std::filesystem;
+
+namespace {
+
+// WAL with synchronous=FULL: every commit is fsynced, so a write that has returned survives a
+// killed process and a power cut alike. Measured with bench/bench_store.cpp at about 0.15 ms per
+// write, well inside a frame. Should a device's flash make that too slow, NORMAL is the fallback:
+// in WAL mode it still survives a killed process (the commit is in the kernel's cache) and loses
+// only the last commits on a power cut.
+constexpr const char* kSynchronous = "PRAGMA synchronous=FULL";
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
+// The value column has no declared type, so SQLite keeps each value's own kind (INTEGER, REAL,
+// TEXT) exactly as bound; that kind is what tells an int key from a float key.
+constexpr const char* kSelect = "SELECT value FROM prefs WHERE key = ?1";
+constexpr const char* kUpsert =
+    "INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value";
+
+Store* g_current = nullptr;
+
+// What went wrong while opening a file: damage means the file is moved aside and replaced;
+// the others leave the file where it is.
+enum class Failure { None, Damaged, Busy, ReadOnly, CannotCreate };
+
+std::string Timestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+
+bool PathPresent(const fs::path& p) {
+    std::error_code ec;
+    return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
+}
+
+// Renames the file and its WAL companions. The WAL must go with it: left behind, SQLite would
+// replay its frames into the fresh file and bring the damage back.
+std::string MoveAside(const std::string& path, std::string& error) {
+    std::string base = path + ".corrupt-" + Timestamp();
+    std::string target = base;
+    for (int n = 2; PathPresent(target); ++n) target = base + "-" + std::to_string(n);
+    std::error_code ec;
+    fs::rename(path, target, ec);
+    if (ec) {
+        error = ec.message();
+        return {};
+    }
+    for (const char* companion : {"-wal", "-shm"}) {
+        if (!PathPresent(path + companion)) continue;
+        fs::rename(path + companion, target + companion, ec);
+        if (ec) {
+            // A stale -shm is harmless, a stale -wal is not: remove what cannot be moved.
+            fs::remove(path + companion, ec);
+            if (ec && std::string_view(companion) == "-wal") {
+                // The file itself is already aside; put it back rather than leave it split.
+                error = "its journal cannot be moved: " + ec.message();
+                fs::rename(target, path, ec);
+                return {};
+            }
+        }
+    }
+    return target;
+}
+
+Failure Classify(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return Failure::Busy;
+        // Refused access is not damage: the file stays where it is and is only read.
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return Failure::ReadOnly;
+        default:
+            return Failure::Damaged;
+    }
+}
+
+}  // namespace
+
+// Opening steps, kept out of the header so sqlite3.h stays private to this file.
+struct StoreOpener {
+    // Opens and checks one file; on failure db is closed and the reason returned.
+    static Failure TryOpen(const std::string& path, sqlite3*& db, std::string& why) {
+        db = nullptr;
+        bool existed = PathPresent(path);
+        if (existed) {
+            Failure f = CheckWithoutWriting(path, why);
+            if (f == Failure::Damaged || f == Failure::Busy) return f;
+        }
+        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) {
+            why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+            sqlite3_close_v2(db);
+            db = nullptr;
+            return existed ? Classify(rc) : Failure::CannotCreate;
+        }
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, 2000);
+        Failure f = Check(db, why);
+        if (f == Failure::None && sqlite3_db_readonly(db, "main") == 1) {
+            why = "the file is read-only";
+            f = Failure::ReadOnly;
+        }
+        if (f == Failure::None) f = Configure(db, why);
+        if (f != Failure::None) {
+            sqlite3_close_v2(db);
+            db = nullptr;
+            if (f == Failure::Damaged && !existed) f = Failure::CannotCreate;
+        }
+        return f;
+    }
+
+    // The first look at an existing file is read-only: a writable connection would checkpoint a
+    // journal into a damaged file when it closes, changing the very file we keep as evidence.
+    static Failure CheckWithoutWriting(const std::string& path, std::string& why) {
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        Failure f = Failure::None;
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(db, 1);
+            sqlite3_busy_timeout(db, 2000);
+            f = Check(db, why);
+        } else {
+            why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+            f = Classify(rc);
+        }
+        sqlite3_close_v2(db);
+        // Read-only refusals (a journal that needs rolling back) are for the writable open to judge.
+        return f == Failure::ReadOnly ? Failure::None : f;
+    }
+
+    // quick_check reads every page, so a file that is not SQLite, a truncated one and one with
+    // broken pages all fail here rather than at some later read.
+    static Failure Check(sqlite3* db, std::string& why) {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(st);
+        Failure f = Failure::None;
+        if (rc == SQLITE_ROW) {
+            auto text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            if (!text || std::string_view(text) != "ok") {
+                why = std::string("quick_check: ") + (text ? text : "no answer");
+                f = Failure::Damaged;
+            }
+        } else {
+            why = sqlite3_errmsg(db);
+            f = Classify(rc);
+        }
+        sqlite3_finalize(st);
+        return f;
+    }
+
+    static Failure Configure(sqlite3* db, std::string& why) {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &st, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            auto mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            if (!mode || std::string_view(mode) != "wal")
+                Log::Warning("STORE: journal mode is {} instead of wal", mode ? mode : "unknown");
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_ROW) {
+            why = sqlite3_errmsg(db);
+            return Classify(rc);
+        }
+        for (const char* sql : {kSynchronous, kCreateTable}) {
+            char* err = nullptr;
+            rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+            if (rc != SQLITE_OK) {
+                why = err ? err : sqlite3_errstr(rc);
+                sqlite3_free(err);
+                return Classify(rc);
+            }
+        }
+        return Failure::None;
+    }
+
+    static std::unique_ptr<Store> Adopt(sqlite3* db, std::string path, Store::OpenOutcome outcome) {
+        std::unique_ptr<Store> store(new Store());
+        store->db_ = db;
+        store->path_ = std::move(path);
+        store->outcome_ = outcome;
+        return store;
+    }
+
+    static std::unique_ptr<Store> Memory(Store::OpenOutcome outcome) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+                SQLITE_OK ||
+            sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            // Only an out-of-memory start gets here; there is nothing left to fall back to.
+            Log::Error("STORE: cannot create an in-memory store: {}", db ? sqlite3_errmsg(db) : "no memory");
+            sqlite3_close_v2(db);
+            db = nullptr;
+        }
+        auto store = Adopt(db, {}, outcome);
+        if (db && !store->Prepare()) {
+            Log::Error("STORE: cannot prepare the in-memory store: {}", sqlite3_errmsg(db));
+            sqlite3_finalize(store->get_);
+            sqlite3_finalize(store->set_);
+            store->get_ = store->set_ = nullptr;
+            sqlite3_close_v2(store->db_);
+            store->db_ = nullptr;
+        }
+        return store;
+    }
+
+    // A file URI for a path: the characters URIs give a meaning to are escaped.
+    static std::string FileUri(const std::string& path) {
+        std::string uri = "file:";
+        for (unsigned char c : path) {
+            if (c == '%' || c == '?' || c == '#' || c <= ' ' || c >= 0x7f)
+                uri += fmt::format("%{:02X}", c);
+            else
+                uri += char(c);
+        }
+        return uri;
+    }
+
+    // Opens a file only to read it. A read-only folder cannot hold the journal's index file, so the
+    // second try tells SQLite the file will not change and needs no index; a journal left beside
+    // it is then not read, which loses at most the writes of a run that was killed.
+    static sqlite3* OpenForCopy(const std::string& path) {
+        for (bool immutable : {false, true}) {
+            sqlite3* db = nullptr;
+            std::string name = immutable ? FileUri(path) + "?immutable=1" : path;
+            int flags = SQLITE_OPEN_READONLY | (immutable ? SQLITE_OPEN_URI : 0);
+            std::string why;
+            if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) == SQLITE_OK &&
+                Check(db, why) == Failure::None)
+                return db;
+            sqlite3_close_v2(db);
+        }
+        return nullptr;
+    }
+
+    // The values of a file we may read but not write, copied into memory for this run.
+    static std::unique_ptr<Store> ReadOnlyCopy(const std::string& path) {
+        auto store = Memory(Store::OpenOutcome::ReadOnlyCopy);
+        if (!store->db_) return store;
+        sqlite3* src = OpenForCopy(path);
+        bool copied = false;
+        if (src) {
+            sqlite3_finalize(store->get_);
+            sqlite3_finalize(store->set_);
+            store->get_ = store->set_ = nullptr;
+            if (sqlite3_backup* b = sqlite3_backup_init(store->db_, "main", src, "main")) {
+                copied = sqlite3_backup_step(b, -1) == SQLITE_DONE;
+                sqlite3_backup_finish(b);
+            }
+            copied = copied &&
+                     sqlite3_exec(store->db_, kCreateTable, nullptr, nullptr, nullptr) == SQLITE_OK &&
+                     store->Prepare();
+            sqlite3_close_v2(src);
+        }
+        if (copied) return store;
+        Log::Error("STORE: could not read {} either; starting from defaults", path);
+        return Memory(Store::OpenOutcome::Memory);
+    }
+
+    static std::unique_ptr<Store> Open(const std::string& path) {
+        std::error_code ec;
+        fs::path parent = fs::path(path).parent_path();
+        if (!parent.empty()) fs::create_directories(parent, ec);
+
+        sqlite3* db = nullptr;
+        std::string why;
+        Failure f = TryOpen(path, db, why);
+        if (f == Failure::None) {
+            auto store = Adopt(db, path, Store::OpenOutcome::Opened);
+            if (store->Prepare()) return store;
+            why = sqlite3_errmsg(db);
+            store.reset();
+            f = Failure::Damaged;  // a table of another shape: not ours
+        }
+        switch (f) {
+            case Failure::ReadOnly:
+                Log::Error(
+                    "STORE: {} cannot be opened for writing ({}); this run keeps its changes in memory", path,
+                    why);
+                return ReadOnlyCopy(path);
+            case Failure::Busy:
+                Log::Error("STORE: {} is locked by another process ({}); this run keeps its values in memory",
+                           path, why);
+                return Memory(Store::OpenOutcome::Memory);
+            case Failure::CannotCreate:
+                Log::Error("STORE: cannot create {} ({}); this run keeps its values in memory", path, why);
+                return Memory(Store::OpenOutcome::Memory);
+            case Failure::Damaged:
+            case Failure::None:
+                break;
+        }
+
+        std::string moveError;
+        std::string aside = MoveAside(path, moveError);
+        if (aside.empty()) {
+            Log::Error(
+                "STORE: {} is damaged ({}) and could not be moved aside ({}); this run keeps its values "
+                "in memory",
+                path, why, moveError);
+            return Memory(Store::OpenOutcome::Memory);
+        }
+        Log::Error("STORE: {} is damaged ({}); moved it to {} and started a fresh store", path, why, aside);
+        f = TryOpen(path, db, why);
+        if (f == Failure::None) {
+            auto store = Adopt(db, path, Store::OpenOutcome::Recreated);
+            store->movedAside_ = aside;
+            if (store->Prepare()) return store;
+            why = sqlite3_errmsg(db);
+        }
+        Log::Error("STORE: cannot start a fresh store at {} ({}); this run keeps its values in memory", path,
+                   why);
+        auto store = Memory(Store::OpenOutcome::Memory);
+        store->movedAside_ = aside;
+        return store;
+    }
+};
+
+std::unique_ptr<Store> Store::OpenFolder(const std::string& folder) {
+    return StoreOpener::Open((fs::path(folder) / kFileName).string());
+}
+
+std::unique_ptr<Store> Store::OpenFile(const std::string& filePath) {
+    return StoreOpener::Open(filePath);
+}
+
+std::unique_ptr<Store> Store::OpenMemory() {
+    return StoreOpener::Memory(OpenOutcome::Memory);
+}
+
+Store::~Store() {
+    sqlite3_finalize(get_);
+    sqlite3_finalize(set_);
+    sqlite3_close_v2(db_);
+    if (g_current == this) g_current = nullptr;
+}
+
+bool Store::Prepare() {
+    return sqlite3_prepare_v3(db_, kSelect, -1, SQLITE_PREPARE_PERSISTENT, &get_, nullptr) == SQLITE_OK &&
+           sqlite3_prepare_v3(db_, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &set_, nullptr) == SQLITE_OK;
+}
+
+sqlite3_stmt* Store::Select(std::string_view key) const {
+    if (!get_) return nullptr;
+    sqlite3_reset(get_);
+    sqlite3_bind_text(get_, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
+    int rc = sqlite3_step(get_);
+    if (rc == SQLITE_ROW) return get_;
+    if (rc != SQLITE_DONE) Log::Error("STORE: read of \"{}\" failed: {}", key, sqlite3_errmsg(db_));
+    sqlite3_reset(get_);
+    return nullptr;
+}
+
+std::optional<Store::Kind> Store::KindOf(std::string_view key) const {
+    sqlite3_stmt* st = Select(key);
+    if (!st) return std::nullopt;
+    int type = sqlite3_column_type(st, 0);
+    sqlite3_reset(st);
+    switch (type) {
+        case SQLITE_INTEGER:
+            return Kind::Int;
+        case SQLITE_FLOAT:
+            return Kind::Float;
+        case SQLITE_TEXT:
+            return Kind::String;
+        default:
+            return std::nullopt;  // NULL or BLOB: nothing we wrote
+    }
+}
+
+bool Store::HasKey(std::string_view key) const {
+    return KindOf(key).has_value();
+}
+
+int Store::GetInt(std::string_view key, int def) const {
+    sqlite3_stmt* st = Select(key);
+    if (!st) return def;
+    int result = def;
+    if (sqlite3_column_type(st, 0) == SQLITE_INTEGER) {
+        sqlite3_int64 v = sqlite3_column_int64(st, 0);
+        // We only ever write 32-bit values; a wider one was put there from outside.
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+            Log::Warning("STORE: \"{}\" holds {}, outside the 32-bit range; clamped", key, v);
+        result = int(
+            std::clamp<sqlite3_int64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    }
+    sqlite3_reset(st);
+    return result;
+}
+
+float Store::GetFloat(std::string_view key, float def) const {
+    sqlite3_stmt* st = Select(key);
+    if (!st) return def;
+    float result = def;
+    if (sqlite3_column_type(st, 0) == SQLITE_FLOAT) {
+        double v = sqlite3_column_double(st, 0);
+        if (std::isfinite(v) && std::fabs(v) > double(std::numeric_limits<float>::max()))
+            Log::Warning("STORE: \"{}\" holds {}, outside the float range; using the default", key, v);
+        else
+            result = float(v);
+    }
+    sqlite3_reset(st);
+    return result;
+}
+
+std::optional<std::string> Store::GetString(std::string_view key, std::optional<std::string> def) const {
+    sqlite3_stmt* st = Select(key);
+    if (!st) return def;
+    if (sqlite3_column_type(st, 0) == SQLITE_TEXT) {
+        auto text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        int n = sqlite3_column_bytes(st, 0);
+        def = std::string(text ? text : "", size_t(n));
+    }
+    sqlite3_reset(st);
+    return def;
+}
+
+Status Store::Write(std::string_view key, sqlite3_stmt* st, const char* what) {
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (rc == SQLITE_DONE) return {};
+    std::string message = fmt::format("STORE: write of {} \"{}\" failed: {}", what, key, sqlite3_errmsg(db_));
+    Log::Error("{}", message);
+    return Status::Fail(std::move(message));
+}
+
+Status Store::SetInt(std::string_view key, int value) {
+    if (!set_) return Status::Fail("STORE: no store");
+    sqlite3_bind_text(set_, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(set_, 2, value);
+    return Write(key, set_, "int");
+}
+
+Status Store::SetFloat(std::string_view key, float value) {
+    if (!set_) return Status::Fail("STORE: no store");
+    if (std::isnan(value)) {
+        // SQLite turns NaN into NULL, which would silently erase the key's kind.
+        std::string message = fmt::format("STORE: refused to write NaN to \"{}\"", key);
+        Log::Error("{}", message);
+        return Status::Fail(std::move(message));
+    }
+    sqlite3_bind_text(set_, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_double(set_, 2, double(value));
+    return Write(key, set_, "float");
+}
+
+Status Store::SetString(std::string_view key, std::string_view value) {
+    if (!set_) return Status::Fail("STORE: no store");
+    sqlite3_bind_text(set_, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(set_, 2, value.data(), int(value.size()), SQLITE_TRANSIENT);
+    return Write(key, set_, "string");
+}
+
+Status Store::Exec(const char* sql) {
+    if (!db_) return Status::Fail("STORE: no store");
+    char* err = nullptr;
+    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &err);
+    if (rc == SQLITE_OK) return {};
+    std::string message = fmt::format("STORE: {} failed: {}", sql, err ? err : sqlite3_errstr(rc));
+    sqlite3_free(err);
+    Log::Error("{}", message);
+    return Status::Fail(std::move(message));
+}
+
+// Savepoints nest, and the outermost RELEASE commits, so a transaction inside another one
+// simply joins it.
+Store::Transaction::Transaction(Store& store) : store_(store) {
+    open_ = store_.Exec("SAVEPOINT bar_tx").Ok();
+}
+
+Store::Transaction::~Transaction() {
+    if (!open_) return;
+    store_.Exec("ROLLBACK TO bar_tx");
+    store_.Exec("RELEASE bar_tx");
+}
+
+Status Store::Transaction::Commit() {
+    if (!open_) return Status::Fail("STORE: transaction is not open");
+    Status s = store_.Exec("RELEASE bar_tx");
+    if (!s) return s;  // still open: the destructor rolls it back
+    open_ = false;
+    return s;
+}
+
+Store& Store::Current() {
+    if (g_current) return *g_current;
+    static std::unique_ptr<Store> fallback = [] {
+        Log::Error("STORE: no store was installed; values last for this run only");
+        return OpenMemory();
+    }();
+    return *fallback;
+}
+
+Store* Store::SetCurrent(Store* store) {
+    Store* previous = g_current;
+    g_current = store;
+    return previous;
+}
+
+}  // namespace eng

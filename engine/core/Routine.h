@@ -2,8 +2,11 @@
 // Routines: C++20 coroutines started by a component, which wait a number of seconds, one frame,
 // or until a condition holds. Each wait returns why it ended: Done, or Cancelled when the owner
 // was destroyed or deactivated or the routine was stopped. After a cancel every further wait
-// returns Cancelled at once, so the routine runs to its end without waiting again; code after a
-// wait leaves early with `if (co_await WaitSeconds(1) == WaitResult::Cancelled) co_return;`.
+// returns Cancelled at once, so the routine runs to its end without waiting again. Code after a
+// wait leaves early with
+//     WaitResult r = co_await WaitSeconds(1);
+//     if (r == WaitResult::Cancelled) co_return;
+// Name the result first: g++ 12 miscompiles a co_await used directly inside a comparison.
 #include <coroutine>
 #include <cstdint>
 #include <exception>

@@ -1,0 +1,438 @@
+#include "game/ads/desktop/DesktopAdsSdk.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <thread>
+
+#include "engine/core/MainThreadQueue.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// The SDK's own thread: runs tasks at their due time, in the order they were scheduled when due
+// together. Shared by the SDK and its ads, so an ad that outlives the SDK schedules nothing.
+class Dispatcher {
+  public:
+    Dispatcher() : thread_([this] { Loop(); }) {}
+    ~Dispatcher() { Stop(); }
+
+    void After(double seconds, std::function<void()> task) {
+        auto due = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
+                                            std::chrono::duration<double>(std::max(0.0, seconds)));
+        std::lock_guard lock(mutex_);
+        if (stop_) return;
+        tasks_.emplace(due, std::move(task));  // equal keys keep insertion order
+        wake_.notify_all();
+    }
+
+    void Stop() {
+        {
+            std::lock_guard lock(mutex_);
+            if (stop_) return;
+            stop_ = true;
+            tasks_.clear();
+            wake_.notify_all();
+            idle_.notify_all();
+        }
+        if (thread_.joinable()) thread_.join();
+    }
+
+    void WaitIdle() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return stop_ || (tasks_.empty() && !running_); });
+    }
+
+  private:
+    void Loop() {
+        std::unique_lock lock(mutex_);
+        while (!stop_) {
+            if (tasks_.empty()) {
+                idle_.notify_all();
+                wake_.wait(lock);
+                continue;
+            }
+            auto first = tasks_.begin();
+            if (SteadyClock::time_point due = first->first; due > SteadyClock::now()) {
+                wake_.wait_until(lock, due);  // a copy: the task may be gone when the wait ends
+                continue;
+            }
+            std::function<void()> task = std::move(first->second);
+            tasks_.erase(first);
+            running_ = true;
+            lock.unlock();
+            task();
+            lock.lock();
+            running_ = false;
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::multimap<SteadyClock::time_point, std::function<void()>> tasks_;
+    bool stop_ = false;
+    bool running_ = false;
+    std::thread thread_;  // last: it starts once everything above exists
+};
+
+struct Outcome {
+    double latency = 0;
+    std::optional<std::string> error;  // empty: an ad was filled
+};
+
+// Delivers one notification of an ad from the SDK thread, unless the ad was dropped meanwhile.
+template <class State, class Listener, class Fn, class... A>
+void Notify(Dispatcher& d, const std::shared_ptr<State>& st, Fn Listener::*member, double delay, A... args) {
+    d.After(delay, [st, member, args...] {
+        Fn fn;
+        {
+            std::lock_guard lock(st->mutex);
+            if (!st->alive) return;
+            fn = st->listener.*member;
+        }
+        if (fn) fn(args...);
+    });
+}
+
+}  // namespace
+
+struct DesktopAdsSdk::Core {
+    HouseAdsSettings settings;
+    eng::Ref<HouseAdView> view;  // taken on the main thread, only resolved there
+    Dispatcher dispatcher;
+    std::mutex mutex;
+    std::mt19937_64 rng;
+    std::string appId;
+
+    Outcome Draw(const HouseAdUnitSettings& unit) {
+        std::lock_guard lock(mutex);
+        std::uniform_real_distribution<double> u(0.0, 1.0);
+        double lo = std::max(0.0, unit.latencyMin), hi = std::max(0.0, unit.latencyMax);
+        if (lo > hi) std::swap(lo, hi);
+        Outcome o;
+        o.latency = lo + (hi - lo) * u(rng);
+        if (u(rng) < unit.failureRate)
+            o.error = "Network error";
+        else if (u(rng) >= unit.fillRate)
+            o.error = "No fill";
+        return o;
+    }
+    bool Chance(double rate) {
+        std::lock_guard lock(mutex);
+        return std::uniform_real_distribution<double>(0.0, 1.0)(rng) < rate;
+    }
+    // Main thread only.
+    HouseAdView* View() const {
+        HouseAdView* v = view.Get();
+        return v && !v->IsDestroyRequested() ? v : nullptr;
+    }
+};
+
+namespace {
+
+using Core = DesktopAdsSdk::Core;
+
+// ---------------------------------------------------------------------------------------------
+
+class HouseInterstitial : public InterstitialAd {
+  public:
+    struct State {
+        std::mutex mutex;
+        InterstitialListener listener;
+        bool alive = true;
+        bool loaded = false;
+        uint64_t loadSerial = 0;  // only the latest load counts
+    };
+
+    HouseInterstitial(std::shared_ptr<Core> core, InterstitialListener l)
+        : core_(std::move(core)), st_(std::make_shared<State>()) {
+        st_->listener = std::move(l);
+    }
+    ~HouseInterstitial() override {
+        std::lock_guard lock(st_->mutex);
+        st_->alive = false;
+        st_->listener = {};
+    }
+
+    void LoadAd(const AdRequest&) override {
+        Outcome o = core_->Draw(core_->settings.interstitial);
+        uint64_t serial;
+        {
+            std::lock_guard lock(st_->mutex);
+            st_->loaded = false;
+            serial = ++st_->loadSerial;
+        }
+        core_->dispatcher.After(o.latency, [st = st_, o, serial] {
+            std::function<void()> loaded;
+            std::function<void(const std::string&)> failed;
+            {
+                std::lock_guard lock(st->mutex);
+                if (!st->alive || st->loadSerial != serial) return;
+                st->loaded = !o.error;
+                if (o.error)
+                    failed = st->listener.onAdFailedToLoad;
+                else
+                    loaded = st->listener.onAdLoaded;
+            }
+            if (failed) failed(*o.error);
+            if (loaded) loaded();
+        });
+    }
+
+    bool IsLoaded() const override {
+        std::lock_guard lock(st_->mutex);
+        return st_->loaded;
+    }
+
+    void Show() override {
+        auto& d = core_->dispatcher;
+        bool wasLoaded;
+        {
+            std::lock_guard lock(st_->mutex);
+            wasLoaded = std::exchange(st_->loaded, false);
+        }
+        if (!wasLoaded) {
+            Notify(d, st_, &InterstitialListener::onAdFailedToShow, 0.0,
+                   std::string("The ad is not loaded."));
+            return;
+        }
+        HouseAdView* view = core_->View();
+        auto closed = [core = core_, st = st_] {
+            Notify(core->dispatcher, st, &InterstitialListener::onAdClosed, 0.0);
+        };
+        if (!view || !view->ShowInterstitial(closed)) {
+            Notify(d, st_, &InterstitialListener::onAdFailedToShow, 0.0,
+                   std::string("No house-ad view can show it."));
+            return;
+        }
+        Notify(d, st_, &InterstitialListener::onAdOpening, 0.0);
+    }
+
+  private:
+    std::shared_ptr<Core> core_;
+    std::shared_ptr<State> st_;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+class HouseBanner : public BannerView {
+  public:
+    struct State {
+        std::mutex mutex;
+        BannerListener listener;
+        bool alive = true;
+        bool loaded = false;
+        bool visible = true;
+        float height = 0;
+        uint64_t loadSerial = 0;
+    };
+
+    HouseBanner(std::shared_ptr<Core> core, BannerListener l)
+        : core_(std::move(core)), st_(std::make_shared<State>()) {
+        st_->listener = std::move(l);
+    }
+    ~HouseBanner() override {
+        {
+            std::lock_guard lock(st_->mutex);
+            st_->alive = false;
+            st_->listener = {};
+        }
+        if (HouseAdView* v = core_->View()) v->SetBanner(false, 0);
+    }
+
+    void LoadAd(const AdRequest&) override {
+        Outcome o = core_->Draw(core_->settings.banner);
+        float height = core_->settings.bannerHeightPixels;
+        uint64_t serial;
+        {
+            std::lock_guard lock(st_->mutex);
+            serial = ++st_->loadSerial;
+        }
+        core_->dispatcher.After(o.latency, [core = core_, st = st_, o, height, serial] {
+            std::function<void(float)> loaded;
+            std::function<void(const std::string&)> failed;
+            {
+                std::lock_guard lock(st->mutex);
+                if (!st->alive || st->loadSerial != serial) return;
+                st->loaded = !o.error;
+                st->height = o.error ? 0.0f : height;
+                if (o.error)
+                    failed = st->listener.onAdFailedToLoad;
+                else
+                    loaded = st->listener.onAdLoaded;
+            }
+            // The strip changes on the main thread, before the game hears about it.
+            eng::MainThreadQueue::Get().Post(core->view, [core, st] { Refresh(*core, *st); });
+            if (failed) failed(*o.error);
+            if (loaded) loaded(height);
+        });
+    }
+
+    void Show() override { SetVisible(true); }
+    void Hide() override { SetVisible(false); }
+
+    float GetHeightInPixels() const override {
+        std::lock_guard lock(st_->mutex);
+        return st_->loaded ? st_->height : 0.0f;
+    }
+
+  private:
+    // Main thread: draws the strip as the banner's state says now.
+    static void Refresh(Core& core, State& st) {
+        HouseAdView* v = core.View();
+        if (!v) return;
+        bool show;
+        float h;
+        {
+            std::lock_guard lock(st.mutex);
+            show = st.alive && st.loaded && st.visible;
+            h = st.height;
+        }
+        v->SetBanner(show, show ? h : 0.0f);
+    }
+    void SetVisible(bool visible) {
+        {
+            std::lock_guard lock(st_->mutex);
+            st_->visible = visible;
+        }
+        Refresh(*core_, *st_);
+    }
+
+    std::shared_ptr<Core> core_;
+    std::shared_ptr<State> st_;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+class HouseRewardedVideo : public RewardedVideoAd {
+  public:
+    struct State {
+        std::mutex mutex;
+        RewardedVideoListener listener;
+        bool alive = true;
+        bool loaded = false;
+        uint64_t loadSerial = 0;
+    };
+
+    explicit HouseRewardedVideo(std::shared_ptr<Core> core)
+        : core_(std::move(core)), st_(std::make_shared<State>()) {}
+    ~HouseRewardedVideo() override {
+        std::lock_guard lock(st_->mutex);
+        st_->alive = false;
+        st_->listener = {};
+    }
+
+    void SetListener(RewardedVideoListener l) override {
+        std::lock_guard lock(st_->mutex);
+        st_->listener = std::move(l);
+    }
+
+    void LoadAd(const AdRequest&, const std::string&) override {
+        Outcome o = core_->Draw(core_->settings.rewarded);
+        uint64_t serial;
+        {
+            std::lock_guard lock(st_->mutex);
+            serial = ++st_->loadSerial;
+        }
+        core_->dispatcher.After(o.latency, [st = st_, o, serial] {
+            std::function<void()> loaded;
+            std::function<void(const std::string&)> failed;
+            {
+                std::lock_guard lock(st->mutex);
+                if (!st->alive || st->loadSerial != serial) return;
+                st->loaded = !o.error;
+                if (o.error)
+                    failed = st->listener.onAdFailedToLoad;
+                else
+                    loaded = st->listener.onAdLoaded;
+            }
+            if (failed) failed(*o.error);
+            if (loaded) loaded();
+        });
+    }
+
+    bool IsLoaded() const override {
+        std::lock_guard lock(st_->mutex);
+        return st_->loaded;
+    }
+
+    void Show() override {
+        auto& d = core_->dispatcher;
+        bool wasLoaded;
+        {
+            std::lock_guard lock(st_->mutex);
+            wasLoaded = std::exchange(st_->loaded, false);
+        }
+        auto fail = [&](const char* why) {
+            Notify(d, st_, &RewardedVideoListener::onAdFailedToShow, 0.0, std::string(why));
+        };
+        if (!wasLoaded) return fail("The video is not loaded.");
+        if (core_->Chance(core_->settings.rewardedShowFailureRate)) return fail("Internal error.");
+        HouseAdView* view = core_->View();
+        HouseAdView::RewardedHandlers h;
+        h.rewarded = [core = core_, st = st_] {
+            Notify(core->dispatcher, st, &RewardedVideoListener::onAdRewarded, 0.0, Reward{"coins", 1});
+        };
+        h.closed = [core = core_, st = st_] {
+            Notify(core->dispatcher, st, &RewardedVideoListener::onAdClosed, 0.0);
+        };
+        if (!view || !view->ShowRewarded(core_->settings.rewardedSeconds, std::move(h)))
+            return fail("No house-ad view can show it.");
+        Notify(d, st_, &RewardedVideoListener::onAdOpening, 0.0);
+        Notify(d, st_, &RewardedVideoListener::onAdStarted, 0.0);
+    }
+
+  private:
+    std::shared_ptr<Core> core_;
+    std::shared_ptr<State> st_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+DesktopAdsSdk::DesktopAdsSdk(HouseAdsSettings settings, eng::Ref<HouseAdView> view)
+    : core_(std::make_shared<Core>()) {
+    core_->settings = settings;
+    core_->view = view;
+    core_->rng.seed(settings.seed != 0 ? settings.seed : std::random_device{}());
+    rewarded_ = std::make_unique<HouseRewardedVideo>(core_);
+}
+
+DesktopAdsSdk::~DesktopAdsSdk() {
+    rewarded_.reset();
+    core_->dispatcher.Stop();
+}
+
+void DesktopAdsSdk::Initialize(const std::string& appId) {
+    std::lock_guard lock(core_->mutex);
+    core_->appId = appId;
+}
+
+std::string DesktopAdsSdk::AppId() const {
+    std::lock_guard lock(core_->mutex);
+    return core_->appId;
+}
+
+std::unique_ptr<InterstitialAd> DesktopAdsSdk::CreateInterstitial(const std::string&,
+                                                                  InterstitialListener listener) {
+    return std::make_unique<HouseInterstitial>(core_, std::move(listener));
+}
+
+std::unique_ptr<BannerView> DesktopAdsSdk::CreateBanner(const std::string&, AdSize, AdPosition,
+                                                        BannerListener listener) {
+    return std::make_unique<HouseBanner>(core_, std::move(listener));
+}
+
+RewardedVideoAd& DesktopAdsSdk::RewardedVideo() {
+    return *rewarded_;
+}
+
+void DesktopAdsSdk::WaitIdle() {
+    core_->dispatcher.WaitIdle();
+}

@@ -1,0 +1,22 @@
+#pragma once
+// How catalog units get and give back their pictures. The render layer installs the real loader at
+// start-up; tests install a recording one. With none installed a picture stays absent, exactly as
+// when its resource is missing, and the screens show nothing for it.
+#include <string>
+
+#include "game/content/IDataUnit.h"
+
+class ArtworkLoader {
+  public:
+    virtual ~ArtworkLoader() = default;
+
+    // Loads the picture at a resource path and waits for it; null when it cannot be had (logged).
+    virtual UnitSprite LoadSprite(const std::string& path) = 0;
+    // Frees the picture's texture now rather than at some later sweep.
+    virtual void ReleaseSprite(const UnitSprite& sprite) = 0;
+
+    // The installed loader, or null.
+    static ArtworkLoader* Current();
+    // Installs a loader (not owned; null uninstalls); returns the previous one.
+    static ArtworkLoader* SetCurrent(ArtworkLoader* loader);
+};

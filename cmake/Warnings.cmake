@@ -16,13 +16,17 @@ endfunction()
 # bar_test(NAME test_core SOURCES ... DEPS ...): a GoogleTest program registered with CTest.
 function(bar_test)
   cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS;LABELS" ${ARGN})
-  add_executable(${A_NAME} ${A_SOURCES})
+  # TestEnvironment.cpp makes every test program headless.
+  add_executable(${A_NAME} ${A_SOURCES} "${CMAKE_SOURCE_DIR}/tests/TestEnvironment.cpp")
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main)
   target_include_directories(${A_NAME} PRIVATE "${CMAKE_SOURCE_DIR}")
   target_compile_definitions(${A_NAME} PRIVATE
     BAR_TEST_ASSET_ROOT="${BAR_ASSET_ROOT}"
     BAR_SOURCE_ROOT="${CMAKE_SOURCE_DIR}")
   bar_warnings(${A_NAME})
-  gtest_discover_tests(${A_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${A_LABELS}"
-    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null")
+  if(A_LABELS)
+    gtest_discover_tests(${A_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${A_LABELS}")
+  else()
+    gtest_discover_tests(${A_NAME} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()

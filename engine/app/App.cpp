@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/app/InputBridge.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Resources.h"
@@ -121,6 +122,7 @@ int App::Run(int argc, char** argv, GameDef def) {
     store_ = Store::OpenFolder(saveDir_);
     Store::SetCurrent(store_.get());
     engine_ = std::make_unique<Engine>();
+    auto inputBridge = InputBridge::Install(*this);  // input, sensor, audio device, --lang
     if (options_.fixedDt) engine_->GetClock().maximumDeltaTime = std::max(*options_.fixedDt, 1.0f / 3.0f);
 
     int first = def.setup ? def.setup(*this) : 0;

@@ -157,3 +157,60 @@ eng::Result<std::unique_ptr<CocktailData>> CocktailData::LoadFromResources() {
     if (table) table.Value()->ResolveOverrides(&NewPlayerFeatures::WasPlayerFirstLaunchLaterThan);
     return table;
 }
+
+// ---- Artwork: a window of three pictures around the cocktail on show ----
+
+void CocktailData::Unit::ValidateSprite() {
+    if (sprite) return;
+    ArtworkLoader* loader = ArtworkLoader::Current();
+    if (spriteRequest && spriteRequest->IsDone()) {
+        sprite = spriteRequest->Asset();
+    } else {
+        // Not waited for: a background load still pending is dropped, and its picture freed when
+        // it lands, so it cannot leak.
+        if (spriteRequest) spriteRequest->Abandon();
+        if (loader) sprite = loader->LoadSprite(ResourcePath());
+    }
+    spriteRequest.reset();
+}
+
+void CocktailData::Unit::LoadSprite() {
+    if (sprite || spriteRequest) return;
+    if (ArtworkLoader* loader = ArtworkLoader::Current()) spriteRequest = loader->StartLoad(ResourcePath());
+}
+
+void CocktailData::Unit::UnloadSprite() {
+    ArtworkLoader* loader = ArtworkLoader::Current();
+    if (sprite && !spriteRequest) {
+        if (loader) loader->ReleaseSprite(sprite);
+    } else if (!sprite && spriteRequest && spriteRequest->IsDone()) {
+        if (loader) loader->ReleaseSprite(spriteRequest->Asset());
+    } else {
+        return;  // nothing held, or a load still under way
+    }
+    sprite.reset();
+    spriteRequest.reset();
+}
+
+void CocktailData::PrepareUnitResources(int index) {
+    Unit* shown = At(index);
+    if (!shown) {
+        eng::Log::Error("RES: no cocktail at index {}", index);
+        return;
+    }
+    shown->ValidateSprite();
+    int count = int(units.size());
+    if (index > 0) {
+        units[size_t(index - 1)]->LoadSprite();
+        for (int i = index - 2; i >= 0; --i) units[size_t(i)]->UnloadSprite();
+    }
+    if (index < count - 1) {
+        units[size_t(index + 1)]->LoadSprite();
+        for (int i = index + 2; i < count; ++i) units[size_t(i)]->UnloadSprite();
+    }
+}
+
+void CocktailData::UnloadUnitResources() {
+    eng::Log::Info("RES: Unload All");
+    for (auto& unit : units) unit->UnloadSprite();
+}

@@ -15,13 +15,11 @@
 
 #include "engine/core/Result.h"
 #include "engine/core/Signal.h"
+#include "game/content/ArtworkLoader.h"
 #include "game/content/ContentSingleton.h"
 #include "game/content/IDataUnit.h"
 #include "game/progress/NewPlayerFeatures.h"
 
-namespace eng {
-class ResourceRequestBase;
-}
 
 class CocktailData : public ContentSingleton<CocktailData> {
   public:
@@ -37,8 +35,8 @@ class CocktailData : public ContentSingleton<CocktailData> {
       public:
         // The loaded cocktail picture; null until loaded.
         UnitSprite sprite;
-        // A pending background load of the picture, or null.
-        std::shared_ptr<eng::ResourceRequestBase> spriteRequest;
+        // A background load of the picture, or null.
+        std::shared_ptr<ArtworkLoader::Request> spriteRequest;
         // File name of the picture inside ART_FOLDER (no extension); also the likeness key.
         std::string resourceName;
         // Label preset shown on the selection screen; negative means no label.
@@ -66,6 +64,14 @@ class CocktailData : public ContentSingleton<CocktailData> {
         const std::string& ResourcePath() const;
         // The catalog that holds this unit, or null.
         const CocktailData* Owner() const { return m_owner; }
+
+        // The picture is needed now: takes a finished background load, or loads and waits (a
+        // pending background load is abandoned, and its picture released when it lands).
+        void ValidateSprite();
+        // The picture will be needed soon: starts a background load unless one exists.
+        void LoadSprite();
+        // Releases the picture, or the finished background load's; a pending load is left alone.
+        void UnloadSprite();
 
       private:
         friend class CocktailData;
@@ -106,6 +112,12 @@ class CocktailData : public ContentSingleton<CocktailData> {
     // extra limit given (for instance the sizes of the liquid's texture arrays), with a log line when
     // it was out of range. Nothing when some limit (or the catalog) is empty.
     std::optional<int> StoredCocktailIndex(std::initializer_list<size_t> limits = {}) const;
+
+    // Keeps the pictures of the cocktail on show and its two neighbours (those in the background)
+    // and releases every other one.
+    void PrepareUnitResources(int index);
+    // Releases every cocktail picture (on the way to the play screen).
+    void UnloadUnitResources();
 
     // The enumerator's name ("BuyLock").
     static const char* ClassName(Class c);

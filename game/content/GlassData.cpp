@@ -1,5 +1,6 @@
 #include "game/content/GlassData.h"
 
+#include "game/content/ArtworkLoader.h"
 #include "game/content/ContentReader.h"
 #include "game/content/UnitReading.h"
 
@@ -36,4 +37,24 @@ eng::Result<std::unique_ptr<GlassData>> GlassData::LoadFromResources() {
     eng::Result<std::string> text = ContentReader::LoadTableText(RESOURCE_PATH, &file);
     if (!text) return eng::Result<std::unique_ptr<GlassData>>::Fail(text.ErrorMessage());
     return Parse(file, text.Value());
+}
+
+// ---- Artwork: only the selected glass's full-size picture is held ----
+
+void GlassData::Unit::LoadSprite() {
+    // Loading again over a held picture would orphan its texture; keep the one we have.
+    if (gameSprite) return;
+    if (ArtworkLoader* loader = ArtworkLoader::Current()) gameSprite = loader->LoadSprite(ResourcePath());
+}
+
+void GlassData::Unit::UnloadSprite() {
+    if (!gameSprite) return;
+    if (ArtworkLoader* loader = ArtworkLoader::Current()) loader->ReleaseSprite(gameSprite);
+    gameSprite.reset();
+}
+
+void GlassData::SetResource(Unit* target) {
+    if (target) target->LoadSprite();
+    for (auto& unit : units)
+        if (unit.get() != target) unit->UnloadSprite();
 }

@@ -30,6 +30,10 @@ class GlassData : public ContentSingleton<GlassData> {
         UnitSprite MainSprite() const override { return shopSprite; }
         // ART_FOLDER + resourceName, built on first use.
         const std::string& ResourcePath() const;
+        // Loads the full-size picture and waits; a picture already held is kept, not loaded twice.
+        void LoadSprite();
+        // Releases the full-size picture.
+        void UnloadSprite();
 
       private:
         mutable std::string m_resourcePath;
@@ -37,6 +41,11 @@ class GlassData : public ContentSingleton<GlassData> {
 
     // The glasses in bar order; owned here for the whole run.
     std::vector<std::unique_ptr<Unit>> units;
+
+    // Loads the target's picture (when given) and releases every other glass's.
+    void SetResource(Unit* target);
+    // Releases every glass picture.
+    void FreeResources() { SetResource(nullptr); }
 
     // The first glass with this alias, or null.
     Unit* FindByAlias(std::string_view alias) const;

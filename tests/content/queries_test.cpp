@@ -82,6 +82,10 @@ class RecordingLoader : public ArtworkLoader {
         calls.push_back("release");
         --live;
     }
+    std::shared_ptr<Request> StartLoad(const std::string& path) override {
+        ADD_FAILURE() << "stickers load synchronously, not " << path;
+        return nullptr;
+    }
     std::vector<std::string> calls;
     int live = 0;
 

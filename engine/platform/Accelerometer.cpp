@@ -1,0 +1,101 @@
+#include "engine/platform/Accelerometer.h"
+
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace eng {
+
+Accelerometer& Accelerometer::Get() {
+    static Accelerometer accelerometer;
+    return accelerometer;
+}
+
+Vec3 Accelerometer::FromSensor(const float data[3], DisplayOrientation orientation) {
+    // SDL: gravity reads as +9.8 away from the earth; the game wants -1 towards it.
+    const float k = -1.0f / kStandardGravity;
+    float x = data[0] * k, y = data[1] * k, z = data[2] * k;
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return kUpright;
+    // The natural axes turned into the axes of the screen as it is displayed.
+    switch (orientation) {
+        case DisplayOrientation::Portrait:
+            return {x, y, z};
+        case DisplayOrientation::PortraitFlipped:
+            return {-x, -y, z};
+        // Right side up: the device's right edge is the top of the picture.
+        case DisplayOrientation::Landscape:
+            return {-y, x, z};
+        case DisplayOrientation::LandscapeFlipped:
+            return {y, -x, z};
+    }
+    return {x, y, z};
+}
+
+DisplayOrientation Accelerometer::FromSdl(SDL_DisplayOrientation orientation) {
+    switch (orientation) {
+        case SDL_ORIENTATION_LANDSCAPE:
+            return DisplayOrientation::Landscape;
+        case SDL_ORIENTATION_LANDSCAPE_FLIPPED:
+            return DisplayOrientation::LandscapeFlipped;
+        case SDL_ORIENTATION_PORTRAIT_FLIPPED:
+            return DisplayOrientation::PortraitFlipped;
+        default:
+            return DisplayOrientation::Portrait;
+    }
+}
+
+double Accelerometer::Now() const {
+    if (clock_) return clock_();
+    Engine* e = Engine::Current();
+    return e ? e->GetClock().UnscaledTimeExact() : 0.0;
+}
+
+Vec3 Accelerometer::Acceleration() {
+    if (generator_ && generator_->LastActivity() >= lastTime_) return generator_->Sample(Now(), last_);
+    return last_;
+}
+
+void Accelerometer::Feed(Vec3 g) {
+    if (!std::isfinite(g.x) || !std::isfinite(g.y) || !std::isfinite(g.z)) return;
+    last_ = g;
+    lastTime_ = Now();
+}
+
+bool Accelerometer::OpenSensor() {
+    if (sensor_) return true;
+    if (!SDL_WasInit(SDL_INIT_SENSOR) && SDL_InitSubSystem(SDL_INIT_SENSOR) != 0) return false;
+    for (int i = 0; i < SDL_NumSensors(); ++i) {
+        if (SDL_SensorGetDeviceType(i) != SDL_SENSOR_ACCEL) continue;
+        sensor_ = SDL_SensorOpen(i);
+        if (sensor_) {
+            sensorId_ = SDL_SensorGetInstanceID(sensor_);
+            Log::Info("INPUT: accelerometer {}",
+                      SDL_SensorGetName(sensor_) ? SDL_SensorGetName(sensor_) : "");
+            return true;
+        }
+    }
+    return false;
+}
+
+void Accelerometer::CloseSensor() {
+    // SDL_Quit closes every sensor itself; closing again after it would free twice.
+    if (sensor_ && SDL_WasInit(SDL_INIT_SENSOR)) SDL_SensorClose(sensor_);
+    sensor_ = nullptr;
+    sensorId_ = -1;
+}
+
+bool Accelerometer::HandleSensorEvent(const SDL_Event& e) {
+    if (e.type != SDL_SENSORUPDATE || !sensor_ || e.sensor.which != sensorId_) return false;
+    Feed(FromSensor(e.sensor.data, orientation_));
+    return true;
+}
+
+void Accelerometer::Reset() {
+    last_ = kUpright;
+    lastTime_ = -std::numeric_limits<double>::infinity();
+    generator_ = nullptr;
+    clock_ = nullptr;
+}
+
+}  // namespace eng

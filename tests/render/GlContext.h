@@ -1,0 +1,72 @@
+#pragma once
+// An offscreen GLES 3 context for screenshot tests: SDL's offscreen video driver with Mesa's
+// llvmpipe. Tests skip themselves when no context can be made.
+#include <SDL.h>
+#include <dlfcn.h>
+#include <epoxy/gl.h>
+#include <link.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace testgl {
+
+// Mesa's driver libraries stay mapped until exit, so the few allocations the driver keeps for
+// its lifetime are reported under their own names (and matched by tests/lsan.supp) instead of
+// as frames of an unloaded module.
+inline void PinDriverLibraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name && *name &&
+                (std::strstr(name, "mesa") || std::strstr(name, "dri") || std::strstr(name, "gallium") ||
+                 std::strstr(name, "LLVM") || std::strstr(name, "glapi") || std::strstr(name, "EGL")))
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+class Context {
+public:
+    Context(int w, int h) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+        window_ = SDL_CreateWindow("test", 0, 0, w, h, SDL_WINDOW_OPENGL);
+        if (!window_) return;
+        gl_ = SDL_GL_CreateContext(window_);
+        if (!gl_) return;
+        SDL_GL_MakeCurrent(window_, gl_);
+        SDL_GL_GetDrawableSize(window_, &w_, &h_);
+        PinDriverLibraries();
+    }
+    ~Context() {
+        if (gl_) SDL_GL_DeleteContext(gl_);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    bool Ok() const { return gl_ != nullptr; }
+    int Width() const { return w_; }
+    int Height() const { return h_; }
+    // RGBA rows, top row first.
+    std::vector<unsigned char> Read() const {
+        std::vector<unsigned char> px(size_t(w_) * size_t(h_) * 4), out(px.size());
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w_, h_, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        size_t row = size_t(w_) * 4;
+        for (int y = 0; y < h_; ++y) std::memcpy(&out[size_t(y) * row], &px[size_t(h_ - 1 - y) * row], row);
+        return out;
+    }
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext gl_ = nullptr;
+    int w_ = 0, h_ = 0;
+};
+
+}  // namespace testgl

@@ -2,6 +2,11 @@
 function(bar_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
     -Wno-missing-field-initializers)
+  # GCC 12's optimiser raises these two falsely inside the standard library's string and
+  # optional code (GCC bugs 105329, 105545); they stay warnings, not errors, in optimised builds.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Wno-error=restrict -Wno-error=maybe-uninitialized>)
+  endif()
 endfunction()
 
 # bar_library(NAME engine_core SOURCES ... DEPS ...): one folder, one library.

@@ -45,8 +45,29 @@ size_t Engine::ComponentCount() const {
 }
 
 void Engine::AddSystem(std::unique_ptr<System> system) {
-    systems_.push_back(std::move(system));
-    std::stable_sort(systems_.begin(), systems_.end(), [](auto& a, auto& b) { return a->Order() < b->Order(); });
+    // Inserted after every system of the same order, so one created inside a phase never shifts
+    // the systems that phase is walking through by index... except those ordered after it.
+    auto at = std::upper_bound(systems_.begin(), systems_.end(), system->Order(),
+                               [](int order, const std::unique_ptr<System>& s) { return order < s->Order(); });
+    if (inSystemPhase_ && at != systems_.end()) {
+        pendingSystems_.push_back(std::move(system));  // joins the list when the phase is over
+        return;
+    }
+    systems_.insert(at, std::move(system));
+}
+
+void Engine::MergePendingSystems() {
+    auto pending = std::move(pendingSystems_);
+    pendingSystems_.clear();
+    for (auto& s : pending) AddSystem(std::move(s));
+}
+
+template <class F>
+void Engine::ForEachSystem(F&& f) {
+    inSystemPhase_ = true;
+    for (size_t s = 0; s < systems_.size(); ++s) f(*systems_[s]);
+    inSystemPhase_ = false;
+    MergePendingSystems();
 }
 
 Node* Engine::CreateNode(std::string name) {
@@ -185,17 +206,17 @@ void Engine::Frame(float realSeconds) {
     for (int i = 0; i < steps; ++i) {
         clock_.BeginFixedStep();
         ForEachLive([](Component* c) { c->FixedUpdate(); });
-        for (size_t s = 0; s < systems_.size(); ++s) systems_[s]->FixedStep(clock_.fixedDeltaTime);
+        ForEachSystem([this](System& s) { s.FixedStep(clock_.fixedDeltaTime); });
         clock_.EndFixedStep();
         RunStarts();
     }
     ForEachLive([](Component* c) { c->Update(); });
     routines_.Tick();
-    for (size_t s = 0; s < systems_.size(); ++s) systems_[s]->Update(clock_.DeltaTime());
+    ForEachSystem([this](System& s) { s.Update(clock_.DeltaTime()); });
     ForEachLive([](Component* c) { c->LateUpdate(); });
-    for (size_t s = 0; s < systems_.size(); ++s) systems_[s]->LateUpdate();
+    ForEachSystem([](System& s) { s.LateUpdate(); });
     ForEachLive([](Component* c) { c->OnBeforeRender(); });
-    for (size_t s = 0; s < systems_.size(); ++s) systems_[s]->Render();
+    ForEachSystem([](System& s) { s.Render(); });
     ProcessDestroys();
     SortIfNeeded();
 }

@@ -122,6 +122,9 @@ private:
     void SortIfNeeded();
     template <class F>
     void ForEachLive(F&& f);
+    template <class F>
+    void ForEachSystem(F&& f);
+    void MergePendingSystems();
 
     Clock clock_;
     SceneManager scenes_;
@@ -135,7 +138,9 @@ private:
     std::vector<Ref<Component>> pendingAwake_;
     std::vector<Ref<Object>> pendingDestroy_;
     int batchDepth_ = 0;
-    std::vector<std::unique_ptr<System>> systems_;
+    std::vector<std::unique_ptr<System>> systems_;  // by Order()
+    std::vector<std::unique_ptr<System>> pendingSystems_;
+    bool inSystemPhase_ = false;
     std::unordered_map<std::type_index, System*> systemIndex_;
 };
 

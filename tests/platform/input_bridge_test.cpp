@@ -291,7 +291,7 @@ TEST(InputBridgeInTheApp, AScriptReachesTheGameThroughTheProgramsEventPath) {
     AccelProbe::backReleases = 0;
     GameDef def;
     def.setup = [](App& app) {
-        testgl::PinDriverLibraries();  // Mesa's own leftovers stay nameable for tests/lsan.supp
+        testgl::PinDriverLibraries();  // Mesa's own leftovers stay nameable for the leak suppressions
         app.GetEngine().Scenes().Register(
             0, {"probe", [](Scene& s) { s.CreateNode("probe")->AddComponent<AccelProbe>(); }});
         return 0;

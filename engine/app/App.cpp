@@ -11,6 +11,7 @@
 #include "engine/core/Random.h"
 #include "engine/platform/Resources.h"
 #include "engine/platform/Store.h"
+#include "engine/render/Renderer.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #pragma GCC diagnostic push
@@ -122,6 +123,13 @@ int App::Run(int argc, char** argv, GameDef def) {
     store_ = Store::OpenFolder(saveDir_);
     Store::SetCurrent(store_.get());
     engine_ = std::make_unique<Engine>();
+    {
+        // Drawing goes through the renderer: the GL device, letterboxed to the phone's aspect.
+        auto& renderer = engine_->GetSystem<Renderer>();
+        renderer.SetDevice(CreateGlDevice());
+        renderer.SetDrawableSize(drawableW_, drawableH_);
+        renderer.SetFixedAspect(float(options_.width) / float(std::max(options_.height, 1)));
+    }
     auto inputBridge = InputBridge::Install(*this);  // input, sensor, audio device, --lang
     if (options_.fixedDt) engine_->GetClock().maximumDeltaTime = std::max(*options_.fixedDt, 1.0f / 3.0f);
 
@@ -146,10 +154,7 @@ int App::Run(int argc, char** argv, GameDef def) {
             SDL_Delay(50);  // paused while in the background
             continue;
         }
-        glViewport(0, 0, drawableW_, drawableH_);
-        glClearColor(0.10f, 0.06f, 0.05f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        engine_->Frame(dt);
+        engine_->Frame(dt);  // the renderer clears, letterboxes and draws in the Render phase
         TakeScreenshots(engine_->GetClock().UnscaledTime());
         Present();
         if (options_.frames && engine_->FrameCount() >= *options_.frames) break;
@@ -189,6 +194,7 @@ void App::PumpEvents() {
             } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 SDL_GL_GetDrawableSize(window_, &drawableW_, &drawableH_);
                 SDL_GetWindowSize(window_, &windowW_, &windowH_);
+                engine_->GetSystem<Renderer>().SetDrawableSize(drawableW_, drawableH_);
                 OnDrawableResized.Emit(drawableW_, drawableH_);
             }
         }

@@ -1,0 +1,184 @@
+#include "engine/render/DrawList.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace eng {
+namespace {
+const PropertyId kMainTex = PropertyToId("_MainTex");
+const PropertyId kColor = PropertyToId("_Color");
+const PropertyId kMatrixVP = PropertyToId("eng_MatrixVP");
+const PropertyId kMatrixM = PropertyToId("eng_MatrixM");
+const PropertyId kTime = PropertyToId("eng_Time");
+
+Texture* ResolveTexture(Texture* explicitTexture, Material* m, const PropertySheet* block) {
+    if (explicitTexture) return explicitTexture;
+    if (block)
+        for (auto& t : block->Textures())
+            if (t.id == kMainTex && t.texture) return t.texture.get();
+    for (auto& t : m->Textures())
+        if (t.id == kMainTex && t.texture) return t.texture.get();
+    return Texture::White().get();
+}
+
+void PushMatrix(std::vector<UniformValue>& out, PropertyId id, const Mat4& m) {
+    UniformValue& u = out.emplace_back();
+    u.id = id;
+    u.kind = UniformValue::Kind::Mat4;
+    std::memcpy(u.v, m.m, sizeof(m.m));
+}
+
+void PushVec(std::vector<UniformValue>& out, PropertyId id, UniformValue::Kind kind, Vec4 v) {
+    UniformValue& u = out.emplace_back();
+    u.id = id;
+    u.kind = kind;
+    u.v[0] = v.x;
+    u.v[1] = v.y;
+    u.v[2] = v.z;
+    u.v[3] = v.w;
+}
+}  // namespace
+
+void DrawList::Begin(std::shared_ptr<GfxDevice> device, const Mat4& viewProjection, float time) {
+    device_ = std::move(device);
+    viewProjection_ = viewProjection;
+    time_ = time;
+    open_ = false;
+    vertices_.clear();
+    indices_.clear();
+}
+
+void DrawList::SetViewProjection(const Mat4& viewProjection) {
+    Flush();
+    viewProjection_ = viewProjection;
+}
+
+void DrawList::Add(const DrawItem& item) {
+    if (!device_ || item.vertexCount == 0) return;
+    Material* m = item.material ? item.material : Material::DefaultSprite().get();
+    BatchKey key{m, item.properties, ResolveTexture(item.texture, m, item.properties), item.stencil,
+                 item.colorWrite};
+    if (key.texture->IsReleased()) return;  // its picture was freed: draw nothing
+    if (open_ && !(key == key_)) Flush();
+    if (!open_) {
+        key_ = key;
+        open_ = true;
+        label_ = item.label;
+    } else {
+        ++merged_;
+    }
+    uint32_t base = uint32_t(vertices_.size());
+    size_t first = vertices_.size();
+    vertices_.insert(vertices_.end(), item.vertices, item.vertices + item.vertexCount);
+    if (item.transform || item.z != 0) {
+        const Affine2 t = item.transform ? *item.transform : Affine2{};
+        for (size_t i = first; i < vertices_.size(); ++i) {
+            Vec3& p = vertices_[i].position;
+            Vec2 w = t.Apply({p.x, p.y});
+            p = {w.x, w.y, p.z + item.z};
+        }
+    }
+    if (!(item.tint == Color::White())) {
+        for (size_t i = first; i < vertices_.size(); ++i) {
+            uint32_t& c = vertices_[i].color;
+            c = PackColor(UnpackColor(c) * item.tint);
+        }
+    }
+    if (item.indices) {
+        for (uint32_t i = 0; i < item.indexCount; ++i) indices_.push_back(base + item.indices[i]);
+    } else {
+        for (uint32_t q = 0; q + 3 < item.vertexCount; q += 4) {
+            uint32_t b = base + q;
+            indices_.insert(indices_.end(), {b, b + 1, b + 2, b + 2, b + 3, b});
+        }
+    }
+}
+
+void DrawList::Flush() {
+    if (!open_) return;
+    open_ = false;
+    if (!indices_.empty())
+        Submit(key_, vertices_.data(), uint32_t(vertices_.size()), indices_.data(), uint32_t(indices_.size()),
+               0, 0, Mat4::Identity(), label_);
+    vertices_.clear();
+    indices_.clear();
+}
+
+void DrawList::AddMesh(Mesh& mesh, Material* material, const PropertySheet* properties, const Mat4& model,
+                       const StencilState& stencil, const char* label) {
+    if (!device_) return;
+    Flush();
+    Material* m = material ? material : Material::DefaultSprite().get();
+    BatchKey key{m, properties, ResolveTexture(nullptr, m, properties), stencil, true};
+    if (key.texture->IsReleased()) return;
+    if (!mesh.Upload(device_)) return;
+    Submit(key, nullptr, uint32_t(mesh.VertexCount()), nullptr, mesh.UploadedIndexCount(),
+           mesh.VertexBuffer(), mesh.IndexBuffer(), model, label);
+}
+
+void DrawList::Submit(const BatchKey& key, const Vertex* v, uint32_t vc, const uint32_t* idx, uint32_t ic,
+                      DeviceHandle vbo, DeviceHandle ibo, const Mat4& model, const char* label) {
+    Material* m = key.material;
+    if (!m->GetShader()) return;
+    DeviceHandle program = m->GetShader()->Program(device_, m->Keywords());
+    if (!program) return;
+    uniforms_.clear();
+    textures_.clear();
+    PushMatrix(uniforms_, kMatrixVP, viewProjection_);
+    PushMatrix(uniforms_, kMatrixM, model);
+    PushVec(uniforms_, kTime, UniformValue::Kind::Vec4,
+            {time_, time_ / 20, std::sin(time_), std::cos(time_)});
+    Vec4 color = m->GetVector(kColor, {1, 1, 1, 1});
+    if (key.properties) color = key.properties->GetVector(kColor, color);
+    PushVec(uniforms_, kColor, UniformValue::Kind::Vec4, color);
+    auto addValues = [&](const PropertySheet& sheet) {
+        for (auto& p : sheet.Values()) {
+            if (p.id == kColor) continue;
+            auto same =
+                std::find_if(uniforms_.begin(), uniforms_.end(), [&](auto& u) { return u.id == p.id; });
+            if (same != uniforms_.end()) uniforms_.erase(same);  // a block's value replaces the material's
+            PushVec(uniforms_, p.id, p.kind, p.v);
+        }
+    };
+    addValues(*m);
+    if (key.properties) addValues(*key.properties);
+    textures_.push_back({kMainTex, key.texture->Handle()});
+    auto addTextures = [&](const PropertySheet& sheet) {
+        for (auto& t : sheet.Textures()) {
+            if (t.id == kMainTex) continue;
+            Texture* tex = t.texture && !t.texture->IsReleased() ? t.texture.get() : Texture::White().get();
+            bool replaced = false;
+            for (auto& b : textures_)
+                if (b.id == t.id) {
+                    b.texture = tex->Handle();
+                    replaced = true;
+                }
+            if (!replaced) textures_.push_back({t.id, tex->Handle()});
+        }
+    };
+    addTextures(*m);
+    if (key.properties) addTextures(*key.properties);
+
+    DrawCall call;
+    call.program = program;
+    call.vertices = v;
+    call.vertexCount = vc;
+    call.indices = idx;
+    call.indexCount = ic;
+    call.vertexBuffer = vbo;
+    call.indexBuffer = ibo;
+    call.uniforms = uniforms_;
+    call.textures = textures_;
+    call.blend = m->Blend();
+    call.stencil = key.stencil;
+    call.colorWrite = key.colorWrite;
+    call.shaderName = &m->GetShader()->Name();
+    call.materialName = &m->Name();
+    call.keywords = &m->Keywords();
+    call.label = label;
+    device_->Draw(call);
+    ++draws_;
+}
+
+}  // namespace eng

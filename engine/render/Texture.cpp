@@ -1,0 +1,362 @@
+#include "engine/render/Texture.h"
+
+#include <png.h>
+#include <setjmp.h>
+
+#include <atomic>
+#include <cstring>
+#include <optional>
+#include <thread>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Resources.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_JPEG
+#define STBI_NO_STDIO
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace eng {
+namespace {
+std::atomic<int> g_live{0};
+
+std::shared_ptr<GfxDevice>& DeviceSlot() {
+    static std::shared_ptr<GfxDevice> device;
+    return device;
+}
+
+int BytesPerPixel(TextureFormat f) {
+    return f == TextureFormat::Alpha8 ? 1 : 4;
+}
+
+// Rows top first (image order) to bottom first (GL order).
+std::vector<uint8_t> FlipRows(const void* pixels, int w, int h, int bpp) {
+    std::vector<uint8_t> out(size_t(w) * size_t(h) * size_t(bpp));
+    const auto* src = static_cast<const uint8_t*>(pixels);
+    size_t row = size_t(w) * size_t(bpp);
+    for (int y = 0; y < h; ++y) std::memcpy(&out[size_t(h - 1 - y) * row], src + size_t(y) * row, row);
+    return out;
+}
+}  // namespace
+
+std::shared_ptr<GfxDevice> CurrentDevice() {
+    auto& d = DeviceSlot();
+    if (!d) d = std::make_shared<NullDevice>();
+    return d;
+}
+
+void SetCurrentDevice(std::shared_ptr<GfxDevice> device) {
+    DeviceSlot() = std::move(device);
+}
+
+namespace {
+// PNG through libpng: a full-screen picture decodes faster than with stb_image, which keeps the
+// first frame of a screen with a large background quick. No colour-space conversion is done:
+// pictures are drawn with the values they store.
+struct PngReader {
+    const uint8_t* data;
+    size_t size, pos;
+};
+
+std::optional<Result<ImageData>> DecodePng(const uint8_t* bytes, size_t size, bool bottomRowFirst) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size < 8 || std::memcmp(bytes, kSignature, 8) != 0) return std::nullopt;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return Result<ImageData>::Fail("PNG decoder could not start");
+    }
+    ImageData out;
+    std::vector<png_bytep> rows;
+    PngReader reader{bytes, size, 0};
+    // libpng reports errors by jumping back here; nothing with a destructor is created below it.
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return Result<ImageData>::Fail("broken PNG");
+    }
+    png_set_read_fn(png, &reader, [](png_structp p, png_bytep dst, png_size_t n) {
+        auto* r = static_cast<PngReader*>(png_get_io_ptr(p));
+        if (n > r->size - r->pos) png_error(p, "truncated");
+        std::memcpy(dst, r->data + r->pos, n);
+        r->pos += n;
+    });
+    png_set_user_limits(png, 16384, 16384);
+    png_read_info(png, info);
+    png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    int depth = png_get_bit_depth(png, info), type = png_get_color_type(png, info);
+    if (depth == 16) png_set_strip_16(png);
+    if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    if (!(type & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    out.width = int(w);
+    out.height = int(h);
+    out.rgba.resize(size_t(w) * h * 4);
+    rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y)
+        rows[y] = out.rgba.data() + size_t(bottomRowFirst ? h - 1 - y : y) * w * 4;
+    out.bottomRowFirst = bottomRowFirst;
+    png_read_image(png, rows.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    return out;
+}
+}  // namespace
+
+Result<ImageData> DecodeImage(const uint8_t* bytes, size_t size, bool bottomRowFirst) {
+    if (!bytes || size == 0) return Result<ImageData>::Fail("empty image data");
+    if (size > size_t(INT32_MAX)) return Result<ImageData>::Fail("image data too large");
+    if (auto png = DecodePng(bytes, size, bottomRowFirst)) return std::move(*png);
+    int w = 0, h = 0, n = 0;
+    stbi_uc* px = stbi_load_from_memory(bytes, int(size), &w, &h, &n, 4);
+    if (!px) return Result<ImageData>::Fail(std::string("not a PNG or JPEG image: ") + stbi_failure_reason());
+    ImageData img;
+    img.width = w;
+    img.height = h;
+    img.rgba.assign(px, px + size_t(w) * size_t(h) * 4);
+    stbi_image_free(px);
+    if (bottomRowFirst) {
+        img.rgba = FlipRows(img.rgba.data(), w, h, 4);
+        img.bottomRowFirst = true;
+    }
+    return img;
+}
+
+std::shared_ptr<Texture> Texture::Create(int w, int h, TextureFormat format, const void* pixels,
+                                         std::string name) {
+    std::shared_ptr<Texture> t(new Texture());
+    t->width_ = std::max(w, 1);
+    t->height_ = std::max(h, 1);
+    t->format_ = format;
+    t->name_ = std::move(name);
+    auto device = CurrentDevice();
+    t->device_ = device;
+    std::vector<uint8_t> flipped;
+    if (pixels && !device->IsNull()) flipped = FlipRows(pixels, t->width_, t->height_, BytesPerPixel(format));
+    t->handle_ = device->CreateTexture(t->width_, t->height_, format,
+                                       flipped.empty() ? nullptr : flipped.data(), t->filter_, t->wrap_);
+    if (t->handle_) ++g_live;
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::FromImage(const ImageData& image, std::string name) {
+    if (!image.bottomRowFirst)
+        return Create(image.width, image.height, TextureFormat::RGBA8, image.rgba.data(), std::move(name));
+    std::shared_ptr<Texture> t(new Texture());
+    t->width_ = std::max(image.width, 1);
+    t->height_ = std::max(image.height, 1);
+    t->name_ = std::move(name);
+    auto device = CurrentDevice();
+    t->device_ = device;
+    bool fits = image.rgba.size() >= size_t(t->width_) * size_t(t->height_) * 4;
+    t->handle_ = device->CreateTexture(t->width_, t->height_, TextureFormat::RGBA8,
+                                       fits ? image.rgba.data() : nullptr, t->filter_, t->wrap_);
+    if (t->handle_) ++g_live;
+    return t;
+}
+
+const std::shared_ptr<Texture>& Texture::White() {
+    // One per device: a device change (tests, the program installing GL) makes a new one.
+    static std::shared_ptr<Texture> white;
+    static std::weak_ptr<GfxDevice> made;
+    auto device = CurrentDevice();
+    if (!white || made.lock() != device || white->IsReleased()) {
+        const uint8_t px[4] = {255, 255, 255, 255};
+        white = Create(1, 1, TextureFormat::RGBA8, px, "White");
+        made = device;
+    }
+    return white;
+}
+
+Texture::~Texture() {
+    Release();
+}
+
+void Texture::Update(int x, int y, int w, int h, const void* pixels) {
+    if (!handle_ || w <= 0 || h <= 0 || !pixels) return;
+    if (x < 0 || y < 0 || x + w > width_ || y + h > height_) {
+        Log::Error("RENDER: texture update {}x{} at {},{} is outside {} ({}x{})", w, h, x, y, name_, width_,
+                   height_);
+        return;
+    }
+    auto device = device_.lock();
+    if (!device) return;
+    if (device->IsNull()) {
+        device->UpdateTexture(handle_, x, height_ - y - h, w, h, format_, pixels);
+        return;
+    }
+    auto flipped = FlipRows(pixels, w, h, BytesPerPixel(format_));
+    device->UpdateTexture(handle_, x, height_ - y - h, w, h, format_, flipped.data());
+}
+
+void Texture::SetFilter(FilterMode f) {
+    filter_ = f;
+    if (auto d = device_.lock(); d && handle_) d->SetTextureSampling(handle_, filter_, wrap_);
+}
+
+void Texture::SetWrap(WrapMode w) {
+    wrap_ = w;
+    if (auto d = device_.lock(); d && handle_) d->SetTextureSampling(handle_, filter_, wrap_);
+}
+
+void Texture::Release() {
+    if (!handle_) return;
+    if (auto d = device_.lock()) d->DestroyTexture(handle_);
+    handle_ = 0;
+    --g_live;
+}
+
+int Texture::LiveCount() {
+    return g_live.load();
+}
+
+std::shared_ptr<RenderTexture> RenderTexture::Create(int w, int h, std::string name) {
+    std::shared_ptr<RenderTexture> rt(new RenderTexture());
+    rt->width_ = std::max(w, 1);
+    rt->height_ = std::max(h, 1);
+    rt->color_ = Texture::Create(rt->width_, rt->height_, TextureFormat::RGBA8, nullptr,
+                                 name.empty() ? "RenderTexture" : std::move(name));
+    auto device = CurrentDevice();
+    rt->device_ = device;
+    rt->target_ = device->CreateRenderTarget(rt->color_->Handle(), rt->width_, rt->height_);
+    if (!rt->target_) rt->color_->Release();
+    return rt;
+}
+
+std::shared_ptr<RenderTexture> RenderTexture::GetTemporary(int w, int h) {
+    if (Renderer* r = Renderer::Current()) return r->GetTemporary(w, h);
+    return Create(w, h, "Temporary");
+}
+
+void RenderTexture::ReleaseTemporary(const std::shared_ptr<RenderTexture>& rt) {
+    if (!rt) return;
+    if (Renderer* r = Renderer::Current())
+        r->ReleaseTemporary(rt);
+    else
+        rt->Release();
+}
+
+RenderTexture::~RenderTexture() {
+    Release();
+}
+
+void RenderTexture::Release() {
+    if (target_) {
+        if (auto d = device_.lock()) d->DestroyRenderTarget(target_);
+        target_ = 0;
+    }
+    if (color_) color_->Release();
+}
+
+Result<std::shared_ptr<Texture>> LoadTexture(std::string_view path) {
+    auto bytes = Resources::LoadBytes(path);
+    if (!bytes) return Result<std::shared_ptr<Texture>>::Fail(bytes.ErrorMessage());
+    auto image = DecodeImage(bytes->data(), bytes->size(), true);
+    if (!image) {
+        Log::Error("RES: {} could not be decoded: {}", path, image.ErrorMessage());
+        return Result<std::shared_ptr<Texture>>::Fail(image.ErrorMessage());
+    }
+    return Texture::FromImage(*image, std::string(path));
+}
+
+std::vector<Result<std::shared_ptr<Texture>>> LoadTextures(const std::vector<std::string>& paths) {
+    using TextureResult = Result<std::shared_ptr<Texture>>;
+    std::vector<std::optional<Result<ImageData>>> decoded(paths.size());
+    auto decode = [&](size_t i) {
+        auto bytes = Resources::LoadBytes(paths[i]);
+        if (!bytes) {
+            decoded[i] = Result<ImageData>::Fail(bytes.ErrorMessage());
+            return;
+        }
+        auto image = DecodeImage(bytes->data(), bytes->size(), true);
+        if (!image) Log::Error("RES: {} could not be decoded: {}", paths[i], image.ErrorMessage());
+        decoded[i] = std::move(image);
+    };
+    // The workers and this thread take pictures off one counter until none are left.
+    std::atomic<size_t> next{0};
+    auto drain = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < paths.size();) decode(i);
+    };
+    // Own threads rather than the shared pool: a pool busy with long jobs must not hold this up.
+    size_t helpers = std::min<size_t>(paths.size() > 0 ? paths.size() - 1 : 0, 3);
+    {
+        std::vector<std::jthread> threads;
+        for (size_t h = 0; h < helpers; ++h) threads.emplace_back(drain);
+        drain();
+    }
+    std::vector<TextureResult> out;
+    out.reserve(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (decoded[i]->Ok())
+            out.emplace_back(Texture::FromImage(decoded[i]->Value(), paths[i]));
+        else
+            out.emplace_back(TextureResult::Fail(decoded[i]->ErrorMessage()));
+    }
+    return out;
+}
+
+std::shared_ptr<TextureRequest> LoadTextureAsync(std::string_view path) {
+    auto req = std::shared_ptr<TextureRequest>(new TextureRequest());
+    req->path_ = std::string(path);
+    req->pending_ = Resources::LoadAsync<ImageData>(
+        path, [](Bytes&& bytes) { return DecodeImage(bytes.data(), bytes.size(), true); });
+    if (Renderer* r = Renderer::Current()) r->Track(req);
+    return req;
+}
+
+bool TextureRequest::Poll() {
+    if (done_) return true;
+    if (!pending_ || !pending_->IsDone()) return false;
+    const auto& result = pending_->Result();
+    if (result.Ok()) {
+        texture_ = Texture::FromImage(result.Value(), path_);
+    } else {
+        Log::Error("RES: {} could not be loaded: {}", path_, result.ErrorMessage());
+    }
+    pending_.reset();  // the decoded pixels are no longer needed
+    done_ = true;
+    auto callbacks = std::move(onDone_);
+    onDone_.clear();
+    for (auto& fn : callbacks) fn(*this);
+    return true;
+}
+
+bool TextureRequest::IsDone() {
+    return Poll();
+}
+
+float TextureRequest::Progress() const {
+    if (done_) return 1;
+    return pending_ ? pending_->Progress() * 0.99f : 0;
+}
+
+std::shared_ptr<Texture> TextureRequest::GetTexture() {
+    Poll();
+    return texture_;
+}
+
+std::shared_ptr<Sprite> TextureRequest::GetSprite(float pixelsPerUnit) {
+    if (!Poll() || !texture_) return nullptr;
+    if (!sprite_) sprite_ = Sprite::FromTexture(texture_, pixelsPerUnit);
+    return sprite_;
+}
+
+void TextureRequest::OnDone(std::function<void(TextureRequest&)> fn) {
+    if (done_) {
+        fn(*this);
+        return;
+    }
+    onDone_.push_back(std::move(fn));
+}
+
+}  // namespace eng

@@ -1,0 +1,156 @@
+#pragma once
+// Textures live on the drawing device and are shared by handle (std::shared_ptr). Release()
+// frees the device memory at once; a released texture stays a valid object that draws nothing,
+// so a screen fading out after its art was freed keeps working.
+//
+// Loading: LoadTexture reads and decodes a PNG (or JPEG) under the asset root and uploads it;
+// LoadTextureAsync reads and decodes on a worker and uploads on the main thread when the request
+// is first seen done (IsDone) or at the renderer's next frame, whichever comes first.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Result.h"
+#include "engine/render/Device.h"
+
+namespace eng {
+
+class Sprite;
+template <class T>
+class ResourceRequest;
+
+// Decoded pixels, RGBA8, top row first (as image files store them) unless bottomRowFirst.
+struct ImageData {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    bool bottomRowFirst = false;  // already in the order the device takes (no copy on upload)
+};
+
+// Decodes PNG or JPEG bytes; a clear failure for anything else. `bottomRowFirst` asks for the
+// rows in upload order, which a texture load uses to skip a copy.
+Result<ImageData> DecodeImage(const uint8_t* bytes, size_t size, bool bottomRowFirst = false);
+
+class Texture {
+public:
+    // A texture on the current device; pixels may be null (contents undefined until Update).
+    // `pixels` for RGBA8 are top row first, like Image.
+    static std::shared_ptr<Texture> Create(int w, int h, TextureFormat format, const void* pixels,
+                                           std::string name = {});
+    static std::shared_ptr<Texture> FromImage(const ImageData& image, std::string name = {});
+    // A shared 1x1 white texture (what untextured graphics sample).
+    static const std::shared_ptr<Texture>& White();
+
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    TextureFormat Format() const { return format_; }
+    const std::string& Name() const { return name_; }
+    // The device object; 0 once released.
+    DeviceHandle Handle() const { return handle_; }
+    bool IsReleased() const { return handle_ == 0; }
+
+    // Replaces a region (rows top first, tightly packed, in this texture's format); x, y from the
+    // top left. Ignored once released.
+    void Update(int x, int y, int w, int h, const void* pixels);
+    void SetFilter(FilterMode f);
+    void SetWrap(WrapMode w);
+    FilterMode Filter() const { return filter_; }
+    WrapMode Wrap() const { return wrap_; }
+
+    // Frees the device memory now. Safe to call twice; drawing with it afterwards draws nothing.
+    void Release();
+
+    // Textures alive (not released) right now, for leak checks in tests.
+    static int LiveCount();
+
+private:
+    friend class RenderTexture;
+    Texture() = default;
+    std::weak_ptr<GfxDevice> device_;
+    DeviceHandle handle_ = 0;
+    int width_ = 0, height_ = 0;
+    TextureFormat format_ = TextureFormat::RGBA8;
+    FilterMode filter_ = FilterMode::Bilinear;
+    WrapMode wrap_ = WrapMode::Clamp;
+    std::string name_;
+};
+
+// A texture that cameras draw into.
+class RenderTexture {
+public:
+    static std::shared_ptr<RenderTexture> Create(int w, int h, std::string name = {});
+    // From the renderer's pool: a free one of that size, or a new one. Give it back with
+    // ReleaseTemporary; pooled textures unused for a few frames are freed.
+    static std::shared_ptr<RenderTexture> GetTemporary(int w, int h);
+    static void ReleaseTemporary(const std::shared_ptr<RenderTexture>& rt);
+
+    ~RenderTexture();
+    RenderTexture(const RenderTexture&) = delete;
+    RenderTexture& operator=(const RenderTexture&) = delete;
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // The colour texture, for materials that sample what was drawn.
+    const std::shared_ptr<Texture>& ColorTexture() const { return color_; }
+    DeviceHandle Target() const { return target_; }
+    void Release();
+    bool IsReleased() const { return target_ == 0; }
+
+private:
+    RenderTexture() = default;
+    std::weak_ptr<GfxDevice> device_;
+    std::shared_ptr<Texture> color_;
+    DeviceHandle target_ = 0;
+    int width_ = 0, height_ = 0;
+};
+
+// A background texture load.
+class TextureRequest {
+public:
+    // True once the texture is uploaded or the load failed (main thread only: it may upload).
+    bool IsDone();
+    float Progress() const;
+    // The texture once done (null when the load failed).
+    std::shared_ptr<Texture> GetTexture();
+    // The whole texture as a sprite (pivot at the centre), made on first call once done.
+    std::shared_ptr<Sprite> GetSprite(float pixelsPerUnit = 100);
+    const std::string& Path() const { return path_; }
+    // Runs once on the main thread when the request is done (at once if it already is).
+    void OnDone(std::function<void(TextureRequest&)> fn);
+
+private:
+    friend std::shared_ptr<TextureRequest> LoadTextureAsync(std::string_view path);
+    // Reads and decodes several pictures at once on the job workers, uploads them here and returns
+    // them in order (a screen that needs all of its art before its first frame). Failures are logged
+    // and come back as failures.
+    std::vector<Result<std::shared_ptr<Texture>>> LoadTextures(const std::vector<std::string>& paths);
+    friend class Renderer;
+    bool Poll();
+    std::string path_;
+    std::shared_ptr<ResourceRequest<ImageData>> pending_;
+    std::shared_ptr<Texture> texture_;
+    std::shared_ptr<Sprite> sprite_;
+    std::vector<std::function<void(TextureRequest&)>> onDone_;
+    bool done_ = false;
+};
+
+// Reads, decodes and uploads at once; a missing or broken file is a logged failure.
+Result<std::shared_ptr<Texture>> LoadTexture(std::string_view path);
+std::shared_ptr<TextureRequest> LoadTextureAsync(std::string_view path);
+// Reads and decodes several pictures at once on the job workers, uploads them here and returns
+// them in order (a screen that needs all of its art before its first frame). Failures are logged
+// and come back as failures.
+std::vector<Result<std::shared_ptr<Texture>>> LoadTextures(const std::vector<std::string>& paths);
+
+// The device new textures go to: the renderer's, or a shared null device when there is none.
+std::shared_ptr<GfxDevice> CurrentDevice();
+void SetCurrentDevice(std::shared_ptr<GfxDevice> device);
+
+}  // namespace eng

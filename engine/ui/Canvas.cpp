@@ -1,0 +1,205 @@
+#include "engine/ui/Canvas.h"
+
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Groups.h"
+
+namespace eng {
+
+float CanvasScaler::ScaleFor(float screenW, float screenH) const {
+    if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1;
+    if (!(referenceResolution.x > 0) || !(referenceResolution.y > 0) || screenW <= 0 || screenH <= 0)
+        return 1;
+    float lw = std::log2(screenW / referenceResolution.x), lh = std::log2(screenH / referenceResolution.y);
+    return std::exp2(Lerp(lw, lh, Clamp01(matchWidthOrHeight)));
+}
+
+void Canvas::Awake() {
+    if (!GetComponent<RectTransform>()) node().AddComponent<RectTransform>();
+}
+
+void Canvas::OnEnable() {
+    EventSystem::Current();  // pointer routing exists wherever a canvas does
+    Node* parent = node().Parent();
+    if (parent && parent->GetComponentInParent<Canvas>()) return;  // drawn with the canvas above
+    if (Renderer* r = Renderer::Current()) r->AddOverlay(this, this);
+}
+
+void Canvas::OnDisable() {
+    if (Renderer* r = Renderer::Current()) r->RemoveOverlay(this);
+}
+
+void Canvas::OnDestroy() {
+    if (Renderer* r = Renderer::Current()) r->RemoveOverlay(this);
+}
+
+RectTransform* Canvas::Rect() {
+    return GetComponent<RectTransform>();
+}
+
+Canvas* Canvas::Main() {
+    Engine* e = Engine::Current();
+    if (!e) return nullptr;
+    for (Canvas* c : e->FindObjectsOfType<Canvas>())
+        if (c->IsActiveAndEnabled() &&
+            !(c->node().Parent() && c->node().Parent()->GetComponentInParent<Canvas>()))
+            return c;
+    return nullptr;
+}
+
+void Canvas::UpdateLayout() {
+    FitToScreen();
+    order_.clear();
+    clips_.clear();
+    ops_.clear();
+    Node* parent = node().Parent();
+    Affine2 parentWorld = parent ? parent->LocalToWorld() : Affine2{};
+    Collect(&node(), parentWorld, 1, true, true, 0, -1);
+}
+
+void Canvas::FitToScreen() {
+    Renderer* r = Renderer::Current();
+    float sw = r ? float(r->ScreenWidth()) : 540.0f, sh = r ? float(r->ScreenHeight()) : 960.0f;
+    auto* scaler = GetComponent<CanvasScaler>();
+    float s = scaler && scaler->Enabled() ? scaler->ScaleFor(sw, sh) : 1.0f;
+    if (!(s > 0) || !std::isfinite(s)) s = 1;
+    scale_ = s;
+    RectTransform* rt = Rect();
+    if (!rt) rt = node().AddComponent<RectTransform>();
+    if (!(node().LocalScale() == Vec2{s, s})) node().SetLocalScale({s, s});
+    if (!(node().LocalRotation() == 0)) node().SetLocalRotation(0);
+    Vec2 size{sw / s, sh / s};
+    if (!(rt->SizeDelta() == size)) rt->SetSizeDelta(size);
+    if (!(rt->Pivot() == Vec2{0.5f, 0.5f})) rt->SetPivot({0.5f, 0.5f});
+    if (!(rt->AnchorMin() == Vec2{0.5f, 0.5f}) || !(rt->AnchorMax() == Vec2{0.5f, 0.5f}))
+        rt->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    // The canvas' world space is game-area pixels: its centre sits at the screen's centre.
+    Vec2 centre{sw / 2, sh / 2};
+    if (Node* p = node().Parent()) centre = p->InverseTransformPoint(centre);
+    if (!(rt->AnchoredPosition() == centre)) rt->SetAnchoredPosition(centre);
+    rt->ApplyLocal();
+}
+
+void Canvas::Collect(Node* n, const Affine2& parentWorld, float alpha, bool blocks, bool interactable,
+                     int depth, int clip) {
+    RectTransform* rt = nullptr;
+    Graphic* graphic = nullptr;
+    CanvasGroup* group = nullptr;
+    Mask* mask = nullptr;
+    for (size_t i = 0, nc = n->ComponentCount(); i < nc; ++i) {
+        Component* c = n->ComponentAt(i);
+        if (c->IsDestroyRequested()) continue;
+        if (!rt)
+            if (auto* x = dynamic_cast<RectTransform*>(c)) {
+                rt = x;
+                continue;
+            }
+        if (!graphic)
+            if (auto* x = dynamic_cast<Graphic*>(c)) {
+                if (x->Enabled()) graphic = x;
+                continue;
+            }
+        if (!group)
+            if (auto* x = dynamic_cast<CanvasGroup*>(c)) {
+                if (x->Enabled()) group = x;
+                continue;
+            }
+        if (!mask)
+            if (auto* x = dynamic_cast<Mask*>(c)) {
+                if (x->Enabled()) mask = x;
+                continue;
+            }
+    }
+    if (rt && n != GetNode()) rt->ApplyLocal();
+    Affine2 world = parentWorld * n->LocalMatrix();
+    if (group) {
+        if (group->ignoreParentGroups) {
+            alpha = group->alpha;
+            blocks = group->blocksRaycasts;
+            interactable = group->interactable;
+        } else {
+            alpha *= Clamp01(group->alpha);
+            blocks = blocks && group->blocksRaycasts;
+            interactable = interactable && group->interactable;
+        }
+    }
+    int childDepth = depth, childClip = clip;
+    int entry = -1;
+    if (graphic) {
+        entry = int(order_.size());
+        order_.push_back({graphic, world, alpha, blocks, interactable, clip});
+        if (mask && depth < 254) {
+            ops_.push_back({Op::PushMask, entry, depth, mask->showMaskGraphic});
+            childDepth = depth + 1;
+            childClip = int(clips_.size());
+            clips_.push_back({graphic, world, clip});
+        } else {
+            ops_.push_back({Op::Graphic, entry, depth, true});
+            mask = nullptr;
+        }
+    } else {
+        mask = nullptr;  // a mask needs a graphic for its shape
+    }
+    for (size_t i = 0, cc = n->ChildCount(); i < cc; ++i) {
+        Node* child = n->Child(i);
+        if (child->ActiveSelf() && !child->IsDestroyRequested())
+            Collect(child, world, alpha, blocks, interactable, childDepth, childClip);
+    }
+    if (mask) ops_.push_back({Op::PopMask, entry, depth, false});
+}
+
+bool Canvas::InsideClips(int index, Vec2 screen) const {
+    for (int i = index; i >= 0; i = clips_[size_t(i)].parent) {
+        const Clip& c = clips_[size_t(i)];
+        if (!c.graphic->Raycast(c.world.Inverse().Apply(screen))) return false;
+    }
+    return true;
+}
+
+void Canvas::DrawOverlay(DrawList& list) {
+    UpdateLayout();
+    const auto& defaultMaterial = Material::DefaultUI();
+    for (const Op& op : ops_) {
+        const Entry& e = order_[size_t(op.entry)];
+        Graphic* g = e.graphic;
+        DrawItem item;
+        item.material = g->GetMaterial() ? g->GetMaterial().get() : defaultMaterial.get();
+        item.transform = &e.world;
+        item.tint = g->Tint();
+        item.tint.a *= e.alpha;
+        item.label = g->node().Name().c_str();
+        switch (op.kind) {
+            case Op::Graphic:
+                if (!g->DrawsSomething() || item.tint.a <= 0 || g->GetColor().a <= 0) continue;
+                if (op.depth > 0)
+                    item.stencil = {true, CompareFunc::Equal, uint8_t(op.depth), 0xff, 0x00, StencilOp::Keep};
+                break;
+            case Op::PushMask:
+                item.stencil = {true, CompareFunc::Equal,  uint8_t(op.depth), 0xff,
+                                0xff, StencilOp::Increment};
+                item.colorWrite = op.showMaskGraphic && g->DrawsSomething();
+                break;
+            case Op::PopMask:
+                item.stencil = {true, CompareFunc::Equal,  uint8_t(op.depth + 1), 0xff,
+                                0xff, StencilOp::Decrement};
+                item.colorWrite = false;
+                break;
+        }
+        // Geometry first: a text rasterizes its new glyphs there, before the atlas is uploaded.
+        const VertexHelper& vh = g->Geometry(scale_);
+        if (vh.vertices.empty()) continue;
+        item.texture = g->MainTexture();
+        item.vertices = vh.vertices.data();
+        item.vertexCount = uint32_t(vh.vertices.size());
+        item.indices = vh.indices.data();
+        item.indexCount = uint32_t(vh.indices.size());
+        list.Add(item);
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,300 @@
+#include "engine/ui/Font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+#include <hb-ot.h>
+#include <hb.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Resources.h"
+
+namespace eng {
+namespace {
+constexpr int kMaxAtlas = 2048;
+constexpr int kPad = 1;
+
+// One FreeType library shared by every face; the last face to go takes it along.
+std::shared_ptr<FT_LibraryRec_> Library() {
+    static std::weak_ptr<FT_LibraryRec_> weak;
+    if (auto lib = weak.lock()) return lib;
+    FT_Library raw = nullptr;
+    if (FT_Init_FreeType(&raw) != 0) return nullptr;
+    std::shared_ptr<FT_LibraryRec_> lib(raw, [](FT_Library l) { FT_Done_FreeType(l); });
+    weak = lib;
+    return lib;
+}
+
+Rect NormalisedUv(int x, int y, int w, int h, int size) {
+    float s = float(size);
+    return {float(x) / s, (s - float(y) - float(h)) / s, float(w) / s, float(h) / s};
+}
+
+int g_nextFaceId = 1;
+}  // namespace
+
+Result<std::shared_ptr<FontFace>> FontFace::Open(const std::string& file, int index, std::string name) {
+    using R = Result<std::shared_ptr<FontFace>>;
+    auto lib = Library();
+    if (!lib) return R::Fail("FreeType could not start");
+    hb_blob_t* blob = hb_blob_create_from_file_or_fail(file.c_str());
+    if (!blob) return R::Fail("cannot read font file " + file);
+    if (index < 0 || unsigned(index) >= hb_face_count(blob)) {
+        hb_blob_destroy(blob);
+        return R::Fail("font file " + file + " has no face " + std::to_string(index));
+    }
+    std::shared_ptr<FontFace> f(new FontFace());
+    f->name_ = std::move(name);
+    f->blob_ = blob;
+    f->hbFace_ = hb_face_create(blob, unsigned(index));
+    f->hbFont_ = hb_font_create(f->hbFace_);
+    f->upem_ = int(hb_face_get_upem(f->hbFace_));
+    hb_font_set_scale(f->hbFont_, f->upem_, f->upem_);
+    unsigned len = 0;
+    const char* data = hb_blob_get_data(blob, &len);
+    FT_Face ft = nullptr;
+    if (FT_New_Memory_Face(lib.get(), reinterpret_cast<const FT_Byte*>(data), FT_Long(len), index, &ft) !=
+        0) {
+        return R::Fail("FreeType cannot open face " + std::to_string(index) + " of " + file);
+    }
+    f->ftFace_ = ft;
+    f->library_ = lib;
+    f->ascender_ = ft->ascender;
+    f->descender_ = ft->descender;
+    f->lineGap_ = std::max(0, int(ft->height) - (ft->ascender - ft->descender));
+    f->id_ = g_nextFaceId++;
+    return f;
+}
+
+FontFace::~FontFace() {
+    if (ftFace_) FT_Done_Face(ftFace_);
+    if (hbFont_) hb_font_destroy(hbFont_);
+    if (hbFace_) hb_face_destroy(hbFace_);
+    if (blob_) hb_blob_destroy(blob_);
+}
+
+uint32_t FontFace::GlyphIndex(uint32_t codepoint) const {
+    hb_codepoint_t g = 0;
+    return hb_font_get_nominal_glyph(hbFont_, codepoint, &g) ? g : 0;
+}
+
+FontFace* Font::FaceFor(uint32_t codepoint, bool bold, bool* synthetic) const {
+    if (synthetic) *synthetic = false;
+    if (bold && !bold_.empty()) {
+        for (auto& f : bold_)
+            if (f->GlyphIndex(codepoint)) return f.get();
+    }
+    for (auto& f : faces_)
+        if (f->GlyphIndex(codepoint)) {
+            if (synthetic) *synthetic = bold;
+            return f.get();
+        }
+    if (bold && !bold_.empty()) return bold_.front().get();
+    return faces_.empty() ? nullptr : faces_.front().get();
+}
+
+// ---------------------------------------------------------------------------------------------
+GlyphAtlas& GlyphAtlas::Get() {
+    static GlyphAtlas atlas;
+    return atlas;
+}
+
+GlyphAtlas::GlyphAtlas() {
+    pixels_.assign(size_t(size_) * size_t(size_), 0);
+}
+
+void GlyphAtlas::Reset() {
+    glyphs_.clear();
+    std::fill(pixels_.begin(), pixels_.end(), 0);
+    penX_ = penY_ = 1;
+    rowH_ = 0;
+    dirtyMinY_ = 0;
+    dirtyMaxY_ = size_;
+    ++generation_;
+}
+
+void GlyphAtlas::Grow() {
+    int n = size_ * 2;
+    std::vector<uint8_t> bigger(size_t(n) * size_t(n), 0);
+    for (int y = 0; y < size_; ++y)
+        std::memcpy(&bigger[size_t(y) * size_t(n)], &pixels_[size_t(y) * size_t(size_)], size_t(size_));
+    pixels_ = std::move(bigger);
+    size_ = n;
+    // Pixel places are kept; the texture coordinates follow from them again.
+    for (auto& [k, g] : glyphs_)
+        if (g.width > 0) g.uv = NormalisedUv(g.atlasX, g.atlasY, g.width, g.height, size_);
+    texture_.reset();
+    ++generation_;
+}
+
+const GlyphInfo& GlyphAtlas::Glyph(FontFace& face, uint32_t glyph, int pixelSize, bool bold) {
+    Key key{face.id_, glyph, pixelSize, bold};
+    auto it = glyphs_.find(key);
+    if (it != glyphs_.end()) return it->second;
+    GlyphInfo info;
+    FT_Face ft = face.ftFace_;
+    if (face.currentPixelSize_ != pixelSize) {
+        FT_Set_Pixel_Sizes(ft, 0, FT_UInt(pixelSize));
+        face.currentPixelSize_ = pixelSize;
+    }
+    if (FT_Load_Glyph(ft, glyph, FT_LOAD_TARGET_LIGHT) == 0) {
+        if (bold) FT_GlyphSlot_Embolden(ft->glyph);
+        if (FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+            const FT_Bitmap& bm = ft->glyph->bitmap;
+            int w = int(bm.width), h = int(bm.rows);
+            info.left = ft->glyph->bitmap_left;
+            info.top = ft->glyph->bitmap_top;
+            info.width = w;
+            info.height = h;
+            info.valid = true;
+            if (w > 0 && h > 0 && w + 2 * kPad < kMaxAtlas && h + 2 * kPad < kMaxAtlas) {
+                if (penX_ + w + kPad > size_) {
+                    penX_ = 1;
+                    penY_ += rowH_ + kPad;
+                    rowH_ = 0;
+                }
+                while (penY_ + h + kPad > size_) {
+                    if (size_ < kMaxAtlas) {
+                        Grow();
+                    } else {
+                        // Full at the largest size: start over; texts rebuild on the new generation.
+                        Reset();
+                        break;
+                    }
+                }
+                int x = penX_, y = penY_;
+                for (int row = 0; row < h; ++row)
+                    std::memcpy(&pixels_[size_t(y + row) * size_t(size_) + size_t(x)],
+                                bm.buffer + ptrdiff_t(row) * bm.pitch, size_t(w));
+                penX_ += w + kPad;
+                rowH_ = std::max(rowH_, h);
+                dirtyMinY_ = std::min(dirtyMinY_, y);
+                dirtyMaxY_ = std::max(dirtyMaxY_, y + h);
+                info.atlasX = x;
+                info.atlasY = y;
+            } else {
+                info.width = info.height = 0;
+            }
+        }
+    }
+    if (info.width > 0) info.uv = NormalisedUv(info.atlasX, info.atlasY, info.width, info.height, size_);
+    return glyphs_.emplace(key, info).first->second;
+}
+
+const std::shared_ptr<Texture>& GlyphAtlas::GetTexture() {
+    static std::weak_ptr<GfxDevice> made;
+    auto device = CurrentDevice();
+    if (!texture_ || made.lock() != device || texture_->IsReleased()) {
+        texture_ = Texture::Create(size_, size_, TextureFormat::Alpha8, pixels_.data(), "GlyphAtlas");
+        made = device;
+        dirtyMinY_ = 1 << 30;
+        dirtyMaxY_ = -1;
+    } else if (dirtyMaxY_ > dirtyMinY_) {
+        Upload();
+    }
+    return texture_;
+}
+
+void GlyphAtlas::Upload() {
+    int y0 = std::max(dirtyMinY_, 0), y1 = std::min(dirtyMaxY_, size_);
+    if (y1 > y0) texture_->Update(0, y0, size_, y1 - y0, &pixels_[size_t(y0) * size_t(size_)]);
+    dirtyMinY_ = 1 << 30;
+    dirtyMaxY_ = -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+FontLibrary& FontLibrary::Get() {
+    static FontLibrary lib;
+    return lib;
+}
+
+void FontLibrary::Configure(std::string latinFile, std::string latinBoldFile, std::string cjkFile,
+                            std::string cjkBoldFile, int jpIndex, int scIndex) {
+    fonts_.clear();
+    latin_ = std::move(latinFile);
+    latinBold_ = std::move(latinBoldFile);
+    cjk_ = std::move(cjkFile);
+    cjkBold_ = std::move(cjkBoldFile);
+    jpIndex_ = jpIndex;
+    scIndex_ = scIndex;
+    configured_ = true;
+}
+
+bool FontLibrary::LoadDefaults() {
+    auto latin = Resources::Resolve("fonts/NotoSans-Regular.ttf");
+    auto cjk = Resources::Resolve("fonts/NotoSansCJK-Regular.ttc");
+    if (!latin || !cjk) {
+        Log::Error(
+            "UI: the interface fonts are missing from the asset tree (fonts/NotoSans-Regular.ttf, "
+            "fonts/NotoSansCJK-Regular.ttc)");
+        return false;
+    }
+    auto latinBold = Resources::Resolve("fonts/NotoSans-Bold.ttf");
+    auto cjkBold = Resources::Resolve("fonts/NotoSansCJK-Bold.ttc");
+    Configure(latin.Value(), latinBold ? latinBold.Value() : std::string(), cjk.Value(),
+              cjkBold ? cjkBold.Value() : std::string(), 0, 2);
+    return true;
+}
+
+void FontLibrary::Reset() {
+    fonts_.clear();
+    faces_.clear();
+    configured_ = false;
+    latin_.clear();
+    latinBold_.clear();
+    cjk_.clear();
+    cjkBold_.clear();
+}
+
+std::shared_ptr<FontFace> FontLibrary::OpenFace(const std::string& file, int index, const std::string& name) {
+    if (file.empty()) return nullptr;
+    std::string key = file + "#" + std::to_string(index);
+    auto it = faces_.find(key);
+    if (it != faces_.end()) return it->second;
+    auto f = FontFace::Open(file, index, name);
+    if (!f) {
+        Log::Error("UI: font face {} could not be opened: {}", name, f.ErrorMessage());
+        faces_[key] = nullptr;
+        return nullptr;
+    }
+    faces_[key] = f.Value();
+    return f.Value();
+}
+
+std::shared_ptr<Font> FontLibrary::ForLanguage(std::string_view codeIn) {
+    std::string code(codeIn.empty() ? std::string_view(defaultLanguage_) : codeIn);
+    for (auto& ch : code) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    auto it = fonts_.find(code);
+    if (it != fonts_.end()) return it->second;
+    if (!configured_) {
+        static bool warned = false;
+        if (!LoadDefaults()) {
+            if (!warned) Log::Error("UI: no fonts; texts draw nothing");
+            warned = true;
+            return nullptr;
+        }
+    }
+    bool chinese = code == "CN" || code == "ZH";
+    int cjkIndex = chinese ? scIndex_ : jpIndex_;
+    const char* tag = code == "JP" || code == "JA" ? "ja" : chinese ? "zh-Hans" : code == "RU" ? "ru" : "en";
+    std::vector<std::shared_ptr<FontFace>> regular, bold;
+    if (auto f = OpenFace(latin_, 0, "Noto Sans")) regular.push_back(f);
+    if (auto f = OpenFace(cjk_, cjkIndex, chinese ? "Noto Sans CJK SC" : "Noto Sans CJK JP"))
+        regular.push_back(f);
+    if (auto f = OpenFace(latinBold_, 0, "Noto Sans Bold")) bold.push_back(f);
+    if (auto f = OpenFace(cjkBold_, cjkIndex, chinese ? "Noto Sans CJK SC Bold" : "Noto Sans CJK JP Bold"))
+        bold.push_back(f);
+    if (regular.empty()) {
+        fonts_[code] = nullptr;
+        return nullptr;
+    }
+    auto font = std::make_shared<Font>(std::move(regular), std::move(bold), tag);
+    fonts_[code] = font;
+    return font;
+}
+
+}  // namespace eng

@@ -1,0 +1,103 @@
+// The GLES 3 device on Mesa's llvmpipe: what the renderer draws lands on the right pixels.
+#include <gtest/gtest.h>
+
+#include "engine/core/Core.h"
+#include "engine/render/Render.h"
+#include "tests/render/GlContext.h"
+
+using namespace eng;
+
+namespace {
+
+std::shared_ptr<Texture> Solid(Color c, const char* name) {
+    std::vector<uint8_t> px(8 * 8 * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        px[i] = uint8_t(c.r * 255);
+        px[i + 1] = uint8_t(c.g * 255);
+        px[i + 2] = uint8_t(c.b * 255);
+        px[i + 3] = uint8_t(c.a * 255);
+    }
+    return Texture::Create(8, 8, TextureFormat::RGBA8, px.data(), name);
+}
+
+struct Rgb {
+    int r, g, b;
+};
+Rgb At(const std::vector<unsigned char>& px, int w, int x, int y) {  // y from the top
+    size_t i = (size_t(y) * size_t(w) + size_t(x)) * 4;
+    return {px[i], px[i + 1], px[i + 2]};
+}
+::testing::AssertionResult Near(Rgb a, Rgb b, int tol = 8) {
+    if (std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "(" << a.r << "," << a.g << "," << a.b << ") vs (" << b.r << "," << b.g << "," << b.b << ")";
+}
+
+TEST(RenderGlTest, SpritesMeshesAndARenderTextureLandWhereTheyShould) {
+    testgl::Context gl(200, 200);
+    if (!gl.Ok()) GTEST_SKIP() << "no GLES 3 context: " << SDL_GetError();
+    {
+        Engine engine;
+        auto& renderer = engine.GetSystem<Renderer>();
+        renderer.SetDevice(CreateGlDevice());
+        renderer.SetDrawableSize(gl.Width(), gl.Height());
+
+        Node* camNode = engine.CreateNode("Main Camera");
+        auto* cam = camNode->AddComponent<Camera>();
+        cam->orthographicSize = 5;  // 20 px per unit
+        cam->backgroundColor = Color(0, 0, 1, 1);
+
+        // A red square (1 unit = 8 px at 8 px per unit) scaled to 2 units, left of centre.
+        Node* red = engine.CreateNode("red");
+        red->SetLocalPosition({-2.5f, 2.5f, 0});
+        red->SetLocalScale({2, 2});
+        red->AddComponent<SpriteRenderer>(Sprite::FromTexture(Solid(Color::Red(), "red"), 8));
+
+        // A green mesh quad right of centre, in local space around its node.
+        Node* meshNode = engine.CreateNode("mesh");
+        meshNode->SetLocalPosition({2.5f, 2.5f, 0});
+        auto* mr = meshNode->AddComponent<MeshRenderer>();
+        mr->GetMesh()->SetPositions({{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}});
+        mr->GetMesh()->SetColors(std::vector<Color>(4, Color(0, 1, 0, 1)));
+        mr->GetMesh()->SetIndices({0, 1, 2, 2, 3, 0});
+        mr->SetSharedMaterial(std::make_shared<Material>(Shader::Find("Unlit/Color")));
+
+        // A yellow sprite seen only by an off-screen camera; what it draws is shown below.
+        Layers::SetName(9, "TestOffscreen");
+        Node* yellow = engine.CreateNode("yellow");
+        yellow->SetLayer(9);
+        yellow->SetLocalPosition({100, 0, 0});
+        yellow->AddComponent<SpriteRenderer>(Sprite::FromTexture(Solid(Color(1, 1, 0, 1), "yellow"), 8));
+        cam->cullingMask = ~Layers::Mask("TestOffscreen");
+        Node* rtCamNode = engine.CreateNode("rt camera");
+        rtCamNode->SetLocalPosition({100, 0, 0});
+        auto* rtCam = rtCamNode->AddComponent<Camera>();
+        rtCam->orthographicSize = 0.5f;
+        rtCam->depth = -1;
+        rtCam->cullingMask = Layers::Mask("TestOffscreen");
+        auto rt = RenderTexture::GetTemporary(32, 32);
+        rtCam->targetTexture = rt;
+        Node* shown = engine.CreateNode("shown");
+        shown->SetLocalPosition({0, -2.5f, 0});
+        shown->AddComponent<SpriteRenderer>(Sprite::FromTexture(rt->ColorTexture(), 16));
+
+        engine.Frame(1.0f / 60);
+        auto px = gl.Read();
+        int w = gl.Width();
+        EXPECT_TRUE(Near(At(px, w, 50, 50), {255, 0, 0}));      // red square
+        EXPECT_TRUE(Near(At(px, w, 150, 50), {0, 255, 0}));     // mesh
+        EXPECT_TRUE(Near(At(px, w, 100, 150), {255, 255, 0}));  // the render texture's picture
+        EXPECT_TRUE(Near(At(px, w, 5, 195), {0, 0, 255}));      // the camera's clear colour
+        EXPECT_TRUE(Near(At(px, w, 100, 100), {0, 0, 255}));
+
+        // Freed art draws nothing from the next frame on.
+        red->GetComponent<SpriteRenderer>()->GetSprite()->GetTexture()->Release();
+        engine.Frame(1.0f / 60);
+        px = gl.Read();
+        EXPECT_TRUE(Near(At(px, w, 50, 50), {0, 0, 255}));
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+}
+
+}  // namespace

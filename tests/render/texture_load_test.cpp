@@ -1,0 +1,111 @@
+// Textures from the asset tree: at once and in the background, and what a bad file gives.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "engine/app/App.h"
+#include "engine/core/Core.h"
+#include "engine/platform/Resources.h"
+#include "engine/render/Render.h"
+#include "tests/platform/TempDir.h"
+
+using namespace eng;
+
+namespace {
+
+class TextureLoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(dir / "Art");
+        const unsigned char px[2 * 3 * 4] = {255, 0,   0,   255, 0, 255, 0, 255, 0, 0, 255, 255,
+                                             255, 255, 255, 255, 0, 0,   0, 255, 9, 9, 9,   128};
+        ASSERT_TRUE(App::WritePng(dir / "Art/pic.png", px, 3, 2));
+        testutil::WriteAll(dir / "Art/broken.png", "\x89PNG but not really");
+        Resources::SetRoot(dir.Path());
+        engine.GetSystem<Renderer>().SetDevice(std::make_shared<NullDevice>());
+    }
+    void TearDown() override { Resources::SetRoot(""); }
+
+    testutil::TempDir dir;
+    Engine engine;
+};
+
+TEST_F(TextureLoadTest, LoadsAtOnceOrFailsWithALogLine) {
+    auto t = LoadTexture("Art/pic");
+    ASSERT_TRUE(t.Ok());
+    EXPECT_EQ(t.Value()->Width(), 3);
+    EXPECT_EQ(t.Value()->Height(), 2);
+    // Rows come top first unless the upload order is asked for.
+    std::string bytes = testutil::ReadAll(dir / "Art/pic.png");
+    auto top = DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    auto bottom = DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), true);
+    ASSERT_TRUE(top.Ok() && bottom.Ok());
+    EXPECT_EQ(top->rgba[0], 255);  // red first
+    EXPECT_EQ(top->rgba[1], 0);
+    EXPECT_EQ(bottom->rgba[1], 255);  // white first
+    EXPECT_EQ(bottom->rgba[8], 9);    // the half-transparent grey ends the first row
+    EXPECT_EQ(bottom->rgba[11], 128);
+    EXPECT_EQ(bottom->rgba[12], 255);  // red starts the second
+    EXPECT_EQ(bottom->rgba[13], 0);
+    auto s = LoadSprite("Art/pic.png", 50);
+    ASSERT_TRUE(s.Ok());
+    EXPECT_FLOAT_EQ(s.Value()->Size().x, 3.0f / 50);
+
+    struct Case {
+        const char* path;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"Art/missing", "RES: "},
+        {"../outside.png", "RES: "},
+        {"Art/broken.png", "could not be decoded"},
+    };
+    for (auto& c : cases) {
+        LogCapture log;
+        EXPECT_FALSE(LoadTexture(c.path).Ok()) << c.path;
+        EXPECT_TRUE(log.Contains(c.logged)) << c.path;
+    }
+}
+
+TEST_F(TextureLoadTest, BackgroundLoadDecodesOnAWorkerAndUploadsOnTheMainThread) {
+    int live = Texture::LiveCount();
+    auto req = LoadTextureAsync("Art/pic.png");
+    auto bad = LoadTextureAsync("Art/broken.png");
+    int done = 0;
+    std::thread::id where;
+    req->OnDone([&](TextureRequest&) {
+        ++done;
+        where = std::this_thread::get_id();
+    });
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    LogCapture log;
+    while ((!req->IsDone() || !bad->IsDone()) && std::chrono::steady_clock::now() < until) {
+        engine.Frame(1.0f / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(req->IsDone());
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(where, std::this_thread::get_id());
+    ASSERT_TRUE(req->GetTexture());
+    EXPECT_EQ(req->GetTexture()->Width(), 3);
+    EXPECT_FLOAT_EQ(req->Progress(), 1);
+    auto sprite = req->GetSprite(100);
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite, req->GetSprite(100));
+    EXPECT_EQ(Texture::LiveCount(), live + 1);
+
+    EXPECT_TRUE(bad->IsDone());
+    EXPECT_EQ(bad->GetTexture(), nullptr);
+    EXPECT_EQ(bad->GetSprite(), nullptr);
+    EXPECT_TRUE(log.Contains("Art/broken.png could not be loaded"));
+
+    // Releasing the loaded picture frees it at once; the sprite stays, drawing nothing.
+    req->GetTexture()->Release();
+    EXPECT_EQ(Texture::LiveCount(), live);
+    EXPECT_FALSE(sprite->Drawable());
+}
+
+}  // namespace

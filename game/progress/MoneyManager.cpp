@@ -84,4 +84,5 @@ void MoneyManager::Load() {
 void MoneyManager::UpdateVisual() {
     if (OnVisualIncome) OnVisualIncome(visualCurrency < m_currency);
     visualCurrency = VisualStep(m_currency, visualCurrency);
+    if (eng::Text* label = currencyText.Get()) label->SetText(std::to_string(visualCurrency));
 }

@@ -11,6 +11,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Signal.h"
+#include "engine/ui/Text.h"
 
 class MoneyManager : public eng::Component {
   public:
@@ -48,8 +49,10 @@ class MoneyManager : public eng::Component {
     // with one term per power of seven the gap reaches, so it never passes the real value.
     static int VisualStep(int real, int visual);
 
-    // The value shown now (the label shows it as a plain decimal number).
+    // The value shown now, written into currencyText as a plain decimal number.
     int visualCurrency = DEFAULT_CURRENCY;
+    // Where the shown value is written (set in the scene; may be absent).
+    eng::Ref<eng::Text> currencyText;
     // Raised after each registered change with the signed amount applied.
     eng::Signal<int> OnRegisteredChange;
     // Raised on every display step with true while the shown value is below the real one.

@@ -1,0 +1,57 @@
+#include "game/drink/FloaterSetup.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Random.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/RectTransform.h"
+#include "game/drink/Floater.h"
+
+void FloaterSetup::FitByRatio() {
+    auto* rt = GetComponent<eng::RectTransform>();
+    if (!rt) return;
+    eng::Vec2 size = rt->SizeDelta();
+    rt->SetSizeDelta({CanvasRatio() * size.y, size.y});
+}
+
+Floater* FloaterSetup::CreateFloater(const IngredientData::Unit& unit) {
+    if (unit.floaters.empty()) {
+        eng::Log::Error("FLOATER: {} has no floater template", unit.alias);
+        return nullptr;
+    }
+    auto& random = eng::Random::Gameplay();
+    const auto& tpl = unit.floaters[size_t(random.RangeInt(0, int(unit.floaters.size())))];
+
+    eng::Engine& engine = *eng::Engine::Current();
+    // The values are set before the components' hooks run.
+    engine.BeginBatch();
+    eng::Node* n = node().CreateChild(unit.alias);
+    n->SetLayer(floaterLayer);
+    eng::Vec3 left = spawnLeft ? spawnLeft->Position() : node().Position();
+    eng::Vec3 right = spawnRight ? spawnRight->Position() : node().Position();
+    n->SetPosition(eng::Vec3::Lerp(left, right, random.Range(0.0f, 1.0f)));
+
+    auto sprite = tpl.loadedSprite;
+    if (!sprite) {
+        auto loaded = eng::LoadSprite(tpl.sprite, tpl.pixelsPerUnit);
+        if (loaded)
+            sprite = loaded.Value();
+        else
+            eng::Log::Error("FLOATER: {}", loaded.ErrorMessage());
+    }
+    auto* renderer = n->AddComponent<eng::SpriteRenderer>(sprite);
+    renderer->SetSortingLayerID(sortingLayerID);
+    renderer->SetSortingOrder(sortingOrder);
+    auto* body = n->AddComponent<eng::Rigidbody2D>();
+    body->SetBodyType(eng::RigidbodyType2D::Dynamic);
+    body->SetMass(tpl.mass);
+    n->AddComponent<eng::PolygonCollider2D>(tpl.ColliderLocal());
+    auto* floater = n->AddComponent<Floater>();
+    engine.EndBatch();
+    body->AddTorque(random.Range(-1.0f, 1.0f) * 0.1f, eng::ForceMode2D::Impulse);
+    return floater;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Spawns floaters: a random template of an ingredient, at a random point of the line above the
+// glass, spinning a little. Its own rectangle (fitted to the screen's shape) is their parent.
+#include "engine/core/Object.h"
+#include "game/content/IngredientData.h"
+#include "game/screens/SizeByCanvas.h"
+
+namespace eng {
+class Node;
+}
+class Floater;
+
+class FloaterSetup : public SizeByCanvas {
+public:
+    // The two ends of the spawn line.
+    eng::Ref<eng::Node> spawnLeft, spawnRight;
+    // Physics layer of spawned floaters.
+    int floaterLayer = 0;
+    // Sorting of their pictures.
+    int sortingLayerID = 0;
+    int sortingOrder = 0;
+
+    // A floater of `unit` above the glass, or null when the unit has no template (logged).
+    Floater* CreateFloater(const IngredientData::Unit& unit);
+
+protected:
+    void FitByRatio() override;
+};

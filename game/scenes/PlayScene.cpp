@@ -1,0 +1,269 @@
+#include "game/scenes/PlayScene.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Core.h"
+#include "engine/physics/Physics.h"
+#include "engine/platform/Input.h"
+#include "engine/render/Render.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/audio/AudioComponent.h"
+#include "game/content/BalanceData.h"
+#include "game/content/CocktailData.h"
+#include "game/content/IngredientData.h"
+#include "game/drink/Floater.h"
+#include "game/drink/FloaterSetup.h"
+#include "game/drink/GlassRect.h"
+#include "game/drink/LiquidManager.h"
+#include "game/drink/RotateByAccelerometer.h"
+#include "game/liquid/RippleSurface.h"
+#include "game/localization/LoomLocalizeMe.h"
+#include "game/progress/MoneyManager.h"
+#include "game/scenes/GlassRig.h"
+
+namespace PlayScene {
+namespace {
+
+using eng::Color;
+using eng::Node;
+using eng::Vec2;
+
+// The sorting orders of the play screen, back to front.
+constexpr int kBackgroundOrder = -20;
+constexpr int kFloaterOrder = 3;
+constexpr int kBubblesOrder = 2;
+
+// Until the drink controller pays for drinks and the minigames exist, an emptied glass goes
+// straight on to the shake hint after the balance table's finishing delay.
+class EmptyGlassWatcher : public eng::Component {
+public:
+    eng::Ref<LiquidManager> liquid;
+
+protected:
+    void Update() override {
+        LiquidManager* lm = liquid.Get();
+        if (!lm || waiting_) return;
+        if (lm->IsWaterVisible() || lm->IsFilling() || lm->IsPending() || lm->IsShaking()) return;
+        waiting_ = true;
+        StartRoutine(Finish());
+    }
+
+private:
+    eng::Routine Finish() {
+        BalanceData* balance = BalanceData::Instance();
+        eng::WaitResult r = co_await eng::WaitSeconds(balance ? balance->finishDrinkingDelay : 1.0f);
+        waiting_ = false;
+        if (r == eng::WaitResult::Cancelled) co_return;
+        if (LiquidManager* lm = liquid.Get()) lm->AskForMinigame();
+    }
+    bool waiting_ = false;
+};
+
+// Drops an ingredient of the catalog into the glass for a tap on the screen: the bar that offers
+// them comes later.
+class IngredientDropper : public eng::Component {
+public:
+    eng::Ref<FloaterSetup> setup;
+    eng::Ref<GlassRect> glass;
+    eng::Ref<eng::Collider2D> outside;
+    eng::Ref<AudioComponent> glassContactSound;
+    size_t maxFloaters = 10;
+
+protected:
+    void Update() override {
+        bool drop = false;
+        for (const eng::PointerEvent& e : eng::Input::Get().PointerEventsThisFrame())
+            if (e.phase == eng::PointerEvent::Phase::Down) drop = true;
+        if (drop) Drop();
+    }
+
+private:
+    void Drop() {
+        IngredientData* data = IngredientData::Instance();
+        FloaterSetup* s = setup.Get();
+        LiquidManager* lm = LiquidManager::Instance();
+        if (!data || !s || data->units.empty()) return;
+        if (lm && !lm->IsWaterVisible()) return;  // nothing to float in
+        std::erase_if(floaters_, [](const eng::Ref<Floater>& f) { return !f.Get(); });
+        if (floaters_.size() >= maxFloaters) return;
+        const auto& unit = *data->units[size_t(eng::Random::Gameplay().RangeInt(0, int(data->units.size())))];
+        Floater* f = s->CreateFloater(unit);
+        if (!f) return;
+        eng::Ref<GlassRect> glassRef = glass;
+        f->IsGlassCollider = [glassRef](eng::Collider2D& c) {
+            GlassRect* g = glassRef.Get();
+            if (!g) return false;
+            for (eng::Collider2D* own : g->Colliders())
+                if (own == &c) return true;
+            return c.GetComponent<Floater>() != nullptr;
+        };
+        eng::Ref<eng::Collider2D> outsideRef = outside;
+        f->IsOutsideCollider = [outsideRef](eng::Collider2D& c) { return outsideRef.Get() == &c; };
+        f->IsMixerCollider = [](eng::Collider2D&) { return false; };
+        eng::Ref<AudioComponent> sound = glassContactSound;
+        f->OnDryGlassContact = [sound](float speedSquared) {
+            if (AudioComponent* a = sound.Get(); a && speedSquared > 0.2f) a->Execute();
+        };
+        std::string alias = unit.alias;
+        f->OnPoured = [alias] { eng::Log::Info("PLAY: {} left the drink", alias); };
+        floaters_.emplace_back(f);
+        eng::Log::Info("PLAY: dropped {}", alias);
+    }
+    std::vector<eng::Ref<Floater>> floaters_;
+};
+
+AudioComponent* Sound(Node* parent, const char* name, const char* clip, AudioType type, float volume,
+                      bool loop = false) {
+    auto* a = parent->CreateChild(name)->AddComponent<AudioComponent>();
+    a->type = type;
+    a->clip = eng::AudioClip::Load(clip);
+    a->volume = volume;
+    a->loop = loop;
+    return a;
+}
+
+eng::ParticleSystem* Bubbles(Node* parent) {
+    Node* n = parent->CreateChild("Bubbles");
+    n->SetLocalPosition({0, -0.7f, -0.05f});
+    eng::ParticleSystem::Settings s;
+    s.loop = true;
+    s.playOnAwake = false;
+    s.rate = 14;
+    s.maxParticles = 60;
+    s.lifetimeMin = 0.8f;
+    s.lifetimeMax = 1.4f;
+    s.speedMin = 0.4f;
+    s.speedMax = 0.9f;
+    s.directionDeg = 90;
+    s.spreadDeg = 12;
+    s.sizeStartMin = 0.03f;
+    s.sizeStartMax = 0.06f;
+    s.sizeEnd = 0.02f;
+    s.colorStart = Color(1, 1, 1, 0.8f);
+    s.colorEnd = Color(1, 1, 1, 0);
+    s.shape = eng::ParticleSystem::Shape::Edge;
+    s.shapeSize = {0.7f, 0};
+    auto* ps = n->AddComponent<eng::ParticleSystem>(s);
+    ps->sprite = GlassRig::Art("Art/Particles/bubble_small.png", 400);
+    ps->SetSortingOrder(kBubblesOrder);
+    return ps;
+}
+
+eng::RectTransform* UiRect(Node* n, Vec2 anchor, Vec2 size, Vec2 pos) {
+    auto* rt = n->AddComponent<eng::RectTransform>();
+    rt->SetAnchors(anchor, anchor);
+    rt->SetPivot(anchor);
+    rt->SetSizeDelta(size);
+    rt->SetAnchoredPosition(pos);
+    return rt;
+}
+
+}  // namespace
+
+eng::SceneDef Definition() { return eng::SceneDef{"Play", Build, {}}; }
+
+void Build(eng::Scene& scene) {
+    Node* camNode = scene.CreateNode("Main Camera");
+    auto* cam = camNode->AddComponent<eng::Camera>();
+    cam->orthographicSize = 2.4f;
+    cam->backgroundColor = Color::Hex(0x2a1a12);
+
+    Node* canvas = scene.CreateNode("Canvas");
+    canvas->SetLayer(5);
+    canvas->AddComponent<eng::Canvas>();
+    canvas->AddComponent<eng::CanvasScaler>();
+
+    GlassRig::AddSprite(scene.CreateNode("Background"), GlassRig::Art("Art/Bar/background.png", 400),
+                        kBackgroundOrder);
+
+    // The chosen cocktail's textures by index, as the stored selection names them.
+    CocktailData* cocktails = CocktailData::Instance();
+    std::vector<std::shared_ptr<eng::Texture>> normal, shaken;
+    if (cocktails) {
+        for (auto& unit : cocktails->units) {
+            normal.push_back(GlassRig::Picture(unit->liquidTexture));
+            shaken.push_back(GlassRig::Picture(unit->liquidTextureShaken));
+        }
+    }
+    GlassRig::Rig rig = GlassRig::Build(scene, GlassRig::Options{});
+
+    Node* managerNode = scene.CreateNode("Liquid Manager");
+    auto* liquidManager = managerNode->AddComponent<LiquidManager>();
+    liquidManager->liquid = rig.liquid;
+    liquidManager->rotor = rig.rotor;
+    liquidManager->glass = rig.glassRect;
+    liquidManager->pouringDetector = rig.detector;
+    liquidManager->cocktailTextures = std::move(normal);
+    liquidManager->cocktailTexturesShaken = std::move(shaken);
+    liquidManager->pourIn = Sound(managerNode, "Pour In", "Sounds/pour_in.wav", AudioType::Sound, 0.9f);
+    liquidManager->pourOut = Sound(managerNode, "Pour Out", "Sounds/pour_out.wav", AudioType::Music, 0.8f);
+    liquidManager->glassSwingingSound =
+        Sound(managerNode, "Glass Swinging", "Sounds/glass_swinging.wav", AudioType::Music, 0.6f);
+    liquidManager->bubblesSound = Sound(managerNode, "Bubbles", "Sounds/bubbles.wav", AudioType::Music, 0.5f, true);
+    if (eng::Node* glassNode = rig.glassNode.Get()) liquidManager->bubblesPs = Bubbles(glassNode);
+    managerNode->AddComponent<EmptyGlassWatcher>()->liquid = liquidManager;
+
+    // The additions fall from a line above the glass and leave the drink through the screen's edge.
+    Node* floaters = scene.CreateNode("Floaters");
+    UiRect(floaters, {0.5f, 0.5f}, {3, 4.8f}, {0, 0});
+    auto* setup = floaters->AddComponent<FloaterSetup>();
+    Node* left = floaters->CreateChild("Spawn Left");
+    left->SetLocalPosition({-0.28f, 1.55f, 0});
+    Node* right = floaters->CreateChild("Spawn Right");
+    right->SetLocalPosition({0.28f, 1.55f, 0});
+    setup->spawnLeft = left;
+    setup->spawnRight = right;
+    setup->sortingOrder = kFloaterOrder;
+    Node* outsideNode = scene.CreateNode("Outside Area");
+    auto* outside = outsideNode->AddComponent<eng::BoxCollider2D>(Vec2{4.4f, 6.4f});
+    outside->SetIsTrigger(true);
+    auto* dropper = scene.CreateNode("Ingredient Dropper")->AddComponent<IngredientDropper>();
+    dropper->setup = setup;
+    dropper->glass = rig.glassRect;
+    dropper->outside = outside;
+    dropper->glassContactSound = Sound(managerNode, "Ice On Glass", "Sounds/ice_glass_1.wav", AudioType::Sound, 0.7f);
+
+    // The coin counter at the top and the shake hint, on the canvas.
+    Node* coinPanel = canvas->CreateChild("Coins");
+    UiRect(coinPanel, {1, 1}, {360, 120}, {-40, -60});
+    Node* coinIcon = coinPanel->CreateChild("Coin Icon");
+    UiRect(coinIcon, {0, 0.5f}, {110, 110}, {0, 0});
+    coinIcon->AddComponent<eng::Image>(GlassRig::Art("Art/UI/coin.png", 100));
+    Node* coinText = coinPanel->CreateChild("Coin Text");
+    UiRect(coinText, {1, 0.5f}, {240, 110}, {0, 0});
+    auto* coinLabel = coinText->AddComponent<eng::Text>();
+    coinLabel->SetFontSize(72);
+    coinLabel->SetBold(true);
+    coinLabel->SetAlignment(eng::TextAnchor::MiddleRight);
+    coinLabel->SetColor(Color::Hex(0xfff3d6));
+    auto* money = scene.CreateNode("Money")->AddComponent<MoneyManager>();
+    money->currencyText = coinLabel;
+
+    Node* hint = canvas->CreateChild("Shake Hint");
+    UiRect(hint, {0.5f, 0.5f}, {640, 560}, {0, 420});
+    Node* hintIcon = hint->CreateChild("Icon");
+    UiRect(hintIcon, {0.5f, 1}, {300, 300}, {0, 0});
+    hintIcon->AddComponent<eng::Image>(GlassRig::Art("Art/UI/hint_shake.png", 100));
+    Node* hintText = hint->CreateChild("Text");
+    UiRect(hintText, {0.5f, 0}, {640, 160}, {0, 60});
+    auto* hintLabel = hintText->AddComponent<eng::Text>();
+    hintLabel->SetFontSize(64);
+    hintLabel->SetBold(true);
+    hintLabel->SetAlignment(eng::TextAnchor::MiddleCenter);
+    hintLabel->SetColor(Color::Hex(0xfff3d6));
+    hintText->AddComponent<LoomTools::LoomLocalizeMe>()->code = "shake_to_refill";
+    hint->SetActive(false);
+    liquidManager->hintShake = hint;
+
+    auto* music = Sound(scene.CreateNode("Music"), "Play Music", "Music/play_loop.ogg", AudioType::Music, 0.45f, true);
+    music->executeOnStart = true;
+    music->stopOtherMusic = true;
+}
+
+}  // namespace PlayScene

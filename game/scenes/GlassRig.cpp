@@ -88,6 +88,38 @@ private:
     eng::MaterialPropertyBlock block_;
 };
 
+// The splash: a burst of drops thrown up and falling back.
+RippleSurfaceKit::ParticleEffectTemplate SplashTemplate(std::shared_ptr<eng::Sprite> drop, Color colour) {
+    return [drop, colour](Node& parent) {
+        Node* n = parent.CreateChild("Splash");
+        eng::ParticleSystem::Settings s;
+        s.duration = 0.2f;
+        s.loop = false;
+        s.playOnAwake = false;
+        s.rate = 0;
+        s.bursts = {{0, 14}};
+        s.maxParticles = 32;
+        s.lifetimeMin = 0.35f;
+        s.lifetimeMax = 0.6f;
+        s.speedMin = 1.0f;
+        s.speedMax = 2.2f;
+        s.directionDeg = 90;
+        s.spreadDeg = 100;
+        s.sizeStartMin = 0.05f;
+        s.sizeStartMax = 0.085f;
+        s.sizeEnd = 0.02f;
+        s.colorStart = Color::Lerp(colour, Color::White(), 0.55f);
+        s.colorEnd = Color(colour.r, colour.g, colour.b, 0);
+        s.gravity = {0, -9.81f};
+        s.shape = eng::ParticleSystem::Shape::Edge;
+        s.shapeSize = {0.25f, 0};
+        auto* ps = n->AddComponent<eng::ParticleSystem>(s);
+        ps->sprite = drop;
+        ps->SetSortingOrder(4);
+        return ps;
+    };
+}
+
 }  // namespace
 
 std::shared_ptr<eng::Texture> Picture(const std::string& path) {
@@ -189,6 +221,11 @@ Rig Build(eng::Scene& scene, const Options& options) {
     liquid->constantRipplesMaximumInterval = 1.1f;
     liquid->constantRipplesSmoothDisturbance = true;
     liquid->splashAudioClip = eng::AudioClip::Load(options.splashSound);
+    liquid->onCollisionSplashParticleEffect =
+        SplashTemplate(Art("Art/Particles/splash_drop.png", 400), options.splashColour);
+    liquid->activateOnCollisionSplashParticleEffect = true;
+    liquid->onCollisionSplashParticleEffectPoolSize = 6;
+    liquid->onCollisionSplashParticleEffectSpawnOffset = {0, 0.02f, -0.2f};
     detector->waterCollider = liquidNode->GetComponent<eng::BoxCollider2D>();
 
     rig.glassNode = glassNode;

@@ -39,6 +39,8 @@ struct Options {
     std::string liquidTexture = "Art/Cocktails/blue_lagoon_liquid.png";
     eng::Color liquidTint = eng::Color::White();
     std::string splashSound = "Sounds/splash_1.wav";
+    // The drops a splash throws up take this colour, lightened.
+    eng::Color splashColour = eng::Color::Hex(0xe8f4ff);
 };
 
 struct Rig {

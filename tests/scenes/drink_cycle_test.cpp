@@ -30,9 +30,13 @@ struct Sample {
 class DrinkProbe : public eng::Component {
 public:
     static std::map<int, Sample>* samples;  // by tenth of a second
+    static int* fills;
     int ExecutionOrder() const override { return 1000; }
 
 protected:
+    void Start() override {
+        if (LiquidManager* lm = LiquidManager::Instance()) lm->OnFillCompleted.Connect(this, [] { ++*fills; });
+    }
     void LateUpdate() override {
         LiquidManager* lm = LiquidManager::Instance();
         if (!lm) return;
@@ -57,6 +61,7 @@ protected:
     }
 };
 std::map<int, Sample>* DrinkProbe::samples = nullptr;
+int* DrinkProbe::fills = nullptr;
 
 }  // namespace
 
@@ -72,6 +77,8 @@ TEST(DrinkCycleReplay, FullGlassPouredOutShakenAndFilledAgain) {
                           "270x480"};
     std::map<int, Sample> samples;
     DrinkProbe::samples = &samples;
+    int fills = 0;
+    DrinkProbe::fills = &fills;
     eng::GameDef def = GameScenes::Definition();
     auto setup = def.setup;
     def.setup = [setup](eng::App& app) {
@@ -85,6 +92,7 @@ TEST(DrinkCycleReplay, FullGlassPouredOutShakenAndFilledAgain) {
     eng::App app;
     ASSERT_EQ(app.Run(int(std::size(argv)), const_cast<char**>(argv), def), 0);
     DrinkProbe::samples = nullptr;
+    DrinkProbe::fills = nullptr;
     ASSERT_TRUE(samples.count(175)) << "the run reached 17.5 s";
 
     struct Row {
@@ -96,7 +104,8 @@ TEST(DrinkCycleReplay, FullGlassPouredOutShakenAndFilledAgain) {
     const Row rows[] = {
         {10, "filling, tilt blocked", 0.3f, 0.78f, true, false, false, false},
         {35, "full, tilt free", 0.80f, 0.83f, false, false, false, true},
-        {70, "pouring past 90 degrees", 0.2f, 0.65f, false, false, false, true},
+        {55, "pouring below 90 degrees", 0.4f, 0.8f, false, false, false, true},
+        {80, "pouring past 90 degrees", 0.1f, 0.6f, false, false, false, true},
         {122, "empty, waiting for a shake", -0.9f, 0.021f, false, true, true, true},
         {132, "shaken: filling again", 0.001f, 0.5f, true, false, false, false},
         {175, "full again", 0.80f, 0.83f, false, false, false, true},
@@ -114,7 +123,9 @@ TEST(DrinkCycleReplay, FullGlassPouredOutShakenAndFilledAgain) {
         EXPECT_TRUE(s.normalTexture) << "a refilled drink is never shaken";
         EXPECT_EQ(s.coins, 0) << "nothing pays for a drink yet";
     }
-    // Past 90 degrees the level falls by 0.2 a second.
-    EXPECT_NEAR(samples.at(60).level - samples.at(70).level, 0.2f, 0.03f);
+    // The level falls by 0.1 a second below 90 degrees and by 0.2 past it.
+    EXPECT_NEAR(samples.at(50).level - samples.at(60).level, 0.1f, 0.02f);
+    EXPECT_NEAR(samples.at(75).level - samples.at(85).level, 0.2f, 0.03f);
+    EXPECT_EQ(fills, 2) << "each finished fill counts once";
     fs::remove_all(dir);
 }

@@ -59,6 +59,8 @@ void EnsureBuiltins();
 
 }  // namespace
 
+const char* Shader::StandardVertexSource() { return kStandardVertex; }
+
 std::shared_ptr<Shader> Shader::Create(std::string name, std::string vertexSource, std::string fragmentSource,
                                        BlendMode blend) {
     std::shared_ptr<Shader> s(new Shader());

@@ -35,6 +35,9 @@ public:
                                           std::string fragmentSource, BlendMode blend = BlendMode::Alpha);
     // A registered or built-in shader; null with a log line when unknown.
     static std::shared_ptr<Shader> Find(std::string_view name);
+    // The vertex stage the built-in shaders share (position, uv and colour through the model and
+    // view-projection matrices), for materials that only bring their own fragment stage.
+    static const char* StandardVertexSource();
 
     ~Shader();
     const std::string& Name() const { return name_; }

@@ -28,21 +28,6 @@ float ClampLoose(float v, float lo, float hi) {
     return std::min(std::max(v, lo), hi);
 }
 
-const char* kWaterVertex = R"(
-in vec3 a_position;
-in vec2 a_uv;
-in vec4 a_color;
-uniform mat4 eng_MatrixVP;
-uniform mat4 eng_MatrixM;
-out vec2 v_uv;
-out vec4 v_color;
-void main() {
-    v_uv = a_uv;
-    v_color = a_color;
-    gl_Position = eng_MatrixVP * eng_MatrixM * vec4(a_position, 1.0);
-}
-)";
-
 // The plain liquid: the cocktail's texture, a brighter band under the surface line.
 const char* kWaterFragment = R"(
 in vec2 v_uv;
@@ -65,7 +50,7 @@ std::shared_ptr<eng::Shader> DefaultWaterShader() {
     static std::once_flag once;
     static std::shared_ptr<eng::Shader> shader;
     std::call_once(once, [] {
-        shader = eng::Shader::Create(RippleSurface::DEFAULT_SHADER, kWaterVertex, kWaterFragment);
+        shader = eng::Shader::Create(RippleSurface::DEFAULT_SHADER, eng::Shader::StandardVertexSource(), kWaterFragment);
     });
     return shader;
 }

@@ -5,6 +5,7 @@
 #include "engine/core/Core.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Render.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/drink/GlassRect.h"
 #include "game/drink/RotateByAccelerometer.h"
@@ -143,6 +144,20 @@ eng::SpriteRenderer* AddSprite(Node* n, std::shared_ptr<eng::Sprite> sprite, int
     r->SetSortingOrder(order);
     r->SetColor(tint);
     return r;
+}
+
+Node* BuildBar(eng::Scene& scene) {
+    Node* camNode = scene.CreateNode("Main Camera");
+    auto* cam = camNode->AddComponent<eng::Camera>();
+    cam->orthographicSize = 2.4f;
+    cam->backgroundColor = Color::Hex(0x2a1a12);
+    Node* canvas = scene.CreateNode("Canvas");
+    canvas->SetLayer(5);
+    canvas->AddComponent<eng::Canvas>();
+    canvas->AddComponent<eng::CanvasScaler>();
+    // The bar, its counter top at y = -1.2 where the glass stands.
+    AddSprite(scene.CreateNode("Background"), Art("Art/Bar/background.png", 400), -20);
+    return canvas;
 }
 
 Rig Build(eng::Scene& scene, const Options& options) {

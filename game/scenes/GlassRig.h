@@ -58,6 +58,10 @@ std::shared_ptr<eng::Texture> Picture(const std::string& path);
 eng::SpriteRenderer* AddSprite(eng::Node* n, std::shared_ptr<eng::Sprite> sprite, int order,
                                eng::Color tint = eng::Color::White());
 
+// The bar behind the glass: the camera, the UI canvas (the glass measures the screen's shape on
+// it) and the bar's background picture. Returns the canvas.
+eng::Node* BuildBar(eng::Scene& scene);
+
 // Builds the glass and the liquid into `scene`.
 Rig Build(eng::Scene& scene, const Options& options);
 

@@ -167,20 +167,7 @@ eng::SceneDef Definition() {
 }
 
 void Build(eng::Scene& scene) {
-    Node* camNode = scene.CreateNode("Main Camera");
-    auto* cam = camNode->AddComponent<eng::Camera>();
-    cam->orthographicSize = 2.4f;
-    cam->backgroundColor = Color::Hex(0x2a1a12);
-
-    // SizeByCanvas measures the screen's shape on the canvas.
-    Node* canvas = scene.CreateNode("Canvas");
-    canvas->SetLayer(5);
-    canvas->AddComponent<eng::Canvas>();
-    canvas->AddComponent<eng::CanvasScaler>();
-
-    // The bar, its counter top at y = -1.2 where the glass stands.
-    Node* background = scene.CreateNode("Background");
-    Sprite(background, Art("Art/Bar/background.png", 400), -20);
+    GlassRig::BuildBar(scene);
 
     GlassRig::Options options;
     options.liquidTexture = "Art/Cocktails/blue_lagoon_liquid.png";

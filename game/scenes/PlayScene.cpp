@@ -35,7 +35,6 @@ using eng::Node;
 using eng::Vec2;
 
 // The sorting orders of the play screen, back to front.
-constexpr int kBackgroundOrder = -20;
 constexpr int kFloaterOrder = 3;
 constexpr int kBubblesOrder = 2;
 
@@ -169,18 +168,7 @@ eng::RectTransform* UiRect(Node* n, Vec2 anchor, Vec2 size, Vec2 pos) {
 eng::SceneDef Definition() { return eng::SceneDef{"Play", Build, {}}; }
 
 void Build(eng::Scene& scene) {
-    Node* camNode = scene.CreateNode("Main Camera");
-    auto* cam = camNode->AddComponent<eng::Camera>();
-    cam->orthographicSize = 2.4f;
-    cam->backgroundColor = Color::Hex(0x2a1a12);
-
-    Node* canvas = scene.CreateNode("Canvas");
-    canvas->SetLayer(5);
-    canvas->AddComponent<eng::Canvas>();
-    canvas->AddComponent<eng::CanvasScaler>();
-
-    GlassRig::AddSprite(scene.CreateNode("Background"), GlassRig::Art("Art/Bar/background.png", 400),
-                        kBackgroundOrder);
+    Node* canvas = GlassRig::BuildBar(scene);
 
     // The chosen cocktail's textures by index, as the stored selection names them.
     CocktailData* cocktails = CocktailData::Instance();

@@ -13,6 +13,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/analytics/AnalyticsManager.h"
 #include "game/audio/AudioComponent.h"
 #include "game/content/BalanceData.h"
 #include "game/content/CocktailData.h"
@@ -37,6 +38,16 @@ using eng::Vec2;
 // The sorting orders of the play screen, back to front.
 constexpr int kFloaterOrder = 3;
 constexpr int kBubblesOrder = 2;
+
+// The ingredient kinds as the analytics events name them.
+const char* AnalyticsType(IngredientData::Class c) {
+    switch (c) {
+        case IngredientData::Class::Ice: return "Ice";
+        case IngredientData::Class::Straw: return "Straw";
+        case IngredientData::Class::Canape: return "Canape";
+        default: return "Fruit";
+    }
+}
 
 // Until the drink controller pays for drinks and the minigames exist, an emptied glass goes
 // straight on to the shake hint after the balance table's finishing delay.
@@ -113,6 +124,7 @@ private:
         f->OnPoured = [alias] { eng::Log::Info("PLAY: {} left the drink", alias); };
         floaters_.emplace_back(f);
         eng::Log::Info("PLAY: dropped {}", alias);
+        AnalyticsManager::Send(AnalyticsManager::Event::AddIngredient, AnalyticsType(unit.unitClass));
     }
     std::vector<eng::Ref<Floater>> floaters_;
 };

@@ -7,6 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
+#include "engine/physics/Box2dConvert.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/physics/Submerged.h"
@@ -14,13 +15,6 @@
 namespace eng {
 
 namespace {
-inline b2Vec2 B2(Vec2 v) {
-    return {v.x, v.y};
-}
-inline Vec2 V2(b2Vec2 v) {
-    return {v.x, v.y};
-}
-
 float SignedArea2(const std::vector<Vec2>& p) {
     double a = 0;
     for (size_t i = 0, n = p.size(); i < n; ++i)

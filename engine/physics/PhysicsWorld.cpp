@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/physics/Box2dConvert.h"
 #include "engine/physics/BuoyancyEffector2D.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -15,13 +16,6 @@
 namespace eng {
 
 namespace {
-inline b2Vec2 B2(Vec2 v) {
-    return {v.x, v.y};
-}
-inline Vec2 V2(b2Vec2 v) {
-    return {v.x, v.y};
-}
-
 Collider2D* ColliderOf(const b2Fixture* f) {
     return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
 }
@@ -710,24 +704,8 @@ RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance, 
     Vec2 dir = direction.Normalized();
     if (dir == Vec2{}) return best;
     // A collider that already covers the start counts first, at distance 0.
-    struct Inside : b2QueryCallback {
-        b2Vec2 p;
-        const QueryFilter* filter;
-        b2Fixture* found = nullptr;
-        bool ReportFixture(b2Fixture* f) override {
-            if (!PassesFilter(ColliderOf(f), f, *filter) || !f->TestPoint(p)) return true;
-            found = f;
-            return false;
-        }
-    } inside;
-    inside.p = B2(origin);
-    inside.filter = &filter;
-    b2AABB box;
-    box.lowerBound = inside.p - b2Vec2(1e-4f, 1e-4f);
-    box.upperBound = inside.p + b2Vec2(1e-4f, 1e-4f);
-    world_->QueryAABB(&inside, box);
-    if (inside.found) {
-        best.collider = ColliderOf(inside.found);
+    if (Collider2D* inside = OverlapPoint(origin, filter)) {
+        best.collider = inside;
         best.rigidbody = best.collider->AttachedRigidbody();
         best.point = origin;
         best.normal = -dir;

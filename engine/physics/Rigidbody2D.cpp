@@ -4,18 +4,13 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
+#include "engine/physics/Box2dConvert.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace eng {
 
 namespace {
-inline b2Vec2 B2(Vec2 v) {
-    return {v.x, v.y};
-}
-inline Vec2 V2(b2Vec2 v) {
-    return {v.x, v.y};
-}
 b2BodyType ToB2(RigidbodyType2D t) {
     switch (t) {
         case RigidbodyType2D::Kinematic:

@@ -1,23 +1,10 @@
 #include "engine/render/SpriteRenderer.h"
 
 #include "engine/core/Node.h"
+#include "engine/render/Bounds.h"
 #include "engine/render/Camera.h"
 
 namespace eng {
-namespace {
-Rect Aabb(const Affine2& m, Rect r) {
-    Vec2 c[4] = {m.Apply({r.x, r.y}), m.Apply({r.x, r.yMax()}), m.Apply({r.xMax(), r.yMax()}),
-                 m.Apply({r.xMax(), r.y})};
-    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-    for (auto& p : c) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-}  // namespace
 
 Rect SpriteRenderer::LocalBounds() const {
     if (!sprite_) return {};
@@ -28,7 +15,7 @@ Rect SpriteRenderer::LocalBounds() const {
 
 Rect SpriteRenderer::WorldBounds() const {
     if (!sprite_) return {};
-    return Aabb(node().LocalToWorld(), LocalBounds());
+    return TransformedBounds(node().LocalToWorld(), LocalBounds());
 }
 
 void SpriteRenderer::Draw(DrawList& list, const Camera&) {

@@ -66,13 +66,13 @@ std::optional<Color> ParseHexColor(std::u32string_view v) {
     return Color::Hex(x >> 8, float(x & 255) / 255.0f);
 }
 
-std::string ToUtf8(std::u32string_view s) {
+}  // namespace
+
+std::string EncodeUtf8(std::u32string_view s) {
     std::string out;
     for (char32_t c : s) AppendUtf8(out, c);
     return out;
 }
-
-}  // namespace
 
 std::u32string DecodeUtf8(std::string_view s) {
     std::u32string out;
@@ -153,7 +153,7 @@ StyledText ParseRichText(std::string_view utf8, bool rich) {
                     std::u32string_view id = tag.substr(5);
                     if (id.size() >= 2 && id.front() == U'"' && id.back() == U'"')
                         id = id.substr(1, id.size() - 2);
-                    st.links.push_back(ToUtf8(id));
+                    st.links.push_back(EncodeUtf8(id));
                     links.push_back(int(st.links.size()) - 1);
                 } else if (tag == U"/link") {
                     if (links.empty())
@@ -181,9 +181,7 @@ StyledText ParseRichText(std::string_view utf8, bool rich) {
 }
 
 std::string StripRichText(std::string_view utf8) {
-    std::string out;
-    for (char32_t c : ParseRichText(utf8, true).text) AppendUtf8(out, c);
-    return out;
+    return EncodeUtf8(ParseRichText(utf8, true).text);
 }
 
 bool CanBreakBefore(const std::u32string& text, size_t i) {

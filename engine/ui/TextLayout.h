@@ -46,6 +46,8 @@ StyledText ParseRichText(std::string_view utf8, bool rich);
 // The text with every recognised tag removed.
 std::string StripRichText(std::string_view utf8);
 std::u32string DecodeUtf8(std::string_view utf8);
+// UTF-8 of the code points in `text`.
+std::string EncodeUtf8(std::u32string_view text);
 
 // Where a line may break before position i of `text` (i > 0).
 bool CanBreakBefore(const std::u32string& text, size_t i);

@@ -4,8 +4,10 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <epoxy/gl.h>
+#include <gtest/gtest.h>
 #include <link.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -68,5 +70,23 @@ private:
     SDL_GLContext gl_ = nullptr;
     int w_ = 0, h_ = 0;
 };
+
+struct Rgb {
+    int r, g, b;
+};
+
+// The pixel at (x, y), y from the top, of RGBA rows `w` pixels wide as Context::Read gives them.
+inline Rgb At(const std::vector<unsigned char>& px, int w, int x, int y) {
+    size_t i = (size_t(y) * size_t(w) + size_t(x)) * 4;
+    return {px[i], px[i + 1], px[i + 2]};
+}
+
+// Whether two pixels match within `tol` on every channel; a failure shows both.
+inline ::testing::AssertionResult NearPixel(Rgb a, Rgb b, int tol) {
+    if (std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "(" << a.r << "," << a.g << "," << a.b << ") vs (" << b.r << "," << b.g << "," << b.b << ")";
+}
 
 }  // namespace testgl

@@ -20,18 +20,10 @@ std::shared_ptr<Texture> Solid(Color c, const char* name) {
     return Texture::Create(8, 8, TextureFormat::RGBA8, px.data(), name);
 }
 
-struct Rgb {
-    int r, g, b;
-};
-Rgb At(const std::vector<unsigned char>& px, int w, int x, int y) {  // y from the top
-    size_t i = (size_t(y) * size_t(w) + size_t(x)) * 4;
-    return {px[i], px[i + 1], px[i + 2]};
-}
+using testgl::At;
+using testgl::Rgb;
 ::testing::AssertionResult Near(Rgb a, Rgb b, int tol = 8) {
-    if (std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "(" << a.r << "," << a.g << "," << a.b << ") vs (" << b.r << "," << b.g << "," << b.b << ")";
+    return testgl::NearPixel(a, b, tol);
 }
 
 TEST(RenderGlTest, SpritesMeshesAndARenderTextureLandWhereTheyShould) {

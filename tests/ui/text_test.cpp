@@ -7,28 +7,6 @@ using namespace eng;
 
 namespace {
 
-std::string Utf8(const std::u32string& s) {
-    std::string out;
-    for (char32_t c : s) {
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 TEST(RichTextTest, MarkupBecomesStyleRunsAndUnknownTagsStayText) {
     struct Case {
         const char* in;
@@ -49,7 +27,7 @@ TEST(RichTextTest, MarkupBecomesStyleRunsAndUnknownTagsStayText) {
     };
     for (auto& c : cases) {
         StyledText st = ParseRichText(c.in, true);
-        EXPECT_EQ(Utf8(st.text), c.text) << c.in;
+        EXPECT_EQ(EncodeUtf8(st.text), c.text) << c.in;
         EXPECT_EQ(int(st.runs.size()), c.runs) << c.in;
     }
     StyledText st = ParseRichText("x<color=#ff0000>r<b>b</b></color><link=go>l</link>", true);
@@ -60,7 +38,7 @@ TEST(RichTextTest, MarkupBecomesStyleRunsAndUnknownTagsStayText) {
     EXPECT_EQ(*st.runs[2].color, Color(1, 0, 0, 1));
     EXPECT_EQ(st.runs[3].link, 0);
     EXPECT_EQ(st.links, std::vector<std::string>{"go"});
-    EXPECT_EQ(Utf8(ParseRichText("<b>raw</b>", false).text), "<b>raw</b>");
+    EXPECT_EQ(EncodeUtf8(ParseRichText("<b>raw</b>", false).text), "<b>raw</b>");
     EXPECT_EQ(StripRichText("<color=#ffffff>Привет</color>, <b>мир</b>"), "Привет, мир");
 }
 
@@ -94,7 +72,8 @@ TEST(LineBreakTest, BreaksAtSpacesAndBetweenCjkCharactersButNotBeforeClosingMark
         {U"ab漢", 2, true},                             // Latin then CJK
         {U"well-known", 5, true},                       // after a hyphen inside a word
     };
-    for (auto& c : cases) EXPECT_EQ(CanBreakBefore(c.text, c.at), c.breaks) << Utf8(c.text) << " @" << c.at;
+    for (auto& c : cases)
+        EXPECT_EQ(CanBreakBefore(c.text, c.at), c.breaks) << EncodeUtf8(c.text) << " @" << c.at;
 }
 
 class FontTest : public ::testing::Test {

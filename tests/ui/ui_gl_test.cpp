@@ -9,25 +9,17 @@ using namespace eng;
 
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
+using testgl::Rgb;
 
 class UiGlTest : public ::testing::Test {
 protected:
-    Rgb At(int x, int y) const {  // y from the top
-        size_t i = (size_t(y) * size_t(w) + size_t(x)) * 4;
-        return {px[i], px[i + 1], px[i + 2]};
-    }
+    Rgb At(int x, int y) const { return testgl::At(px, w, x, y); }  // y from the top
     std::vector<unsigned char> px;
     int w = 0;
 };
 
 ::testing::AssertionResult Near(Rgb a, Rgb b, int tol = 12) {
-    if (std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "(" << a.r << "," << a.g << "," << a.b << ") vs (" << b.r << "," << b.g << "," << b.b << ")";
+    return testgl::NearPixel(a, b, tol);
 }
 
 TEST_F(UiGlTest, RotatedMasksClipMirroredPicturesDrawAndGroupsFade) {

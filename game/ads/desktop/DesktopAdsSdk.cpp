@@ -99,6 +99,67 @@ void Notify(Dispatcher& d, const std::shared_ptr<State>& st, Fn Listener::*membe
     });
 }
 
+// What every house ad shares with the SDK thread, under its own lock.
+template <class Listener>
+struct AdState {
+    std::mutex mutex;
+    Listener listener;
+    bool alive = true;
+    bool loaded = false;
+    uint64_t loadSerial = 0;  // only the latest load counts
+
+    // Starts a load and returns its serial; `unload` forgets the ad loaded before.
+    uint64_t BeginLoad(bool unload) {
+        std::lock_guard lock(mutex);
+        if (unload) loaded = false;
+        return ++loadSerial;
+    }
+    bool IsLoaded() {
+        std::lock_guard lock(mutex);
+        return loaded;
+    }
+    // Whether an ad was loaded; it is used up either way.
+    bool TakeLoaded() {
+        std::lock_guard lock(mutex);
+        return std::exchange(loaded, false);
+    }
+    // The ad is gone: nothing more reaches its listener.
+    void Drop() {
+        std::lock_guard lock(mutex);
+        alive = false;
+        listener = {};
+    }
+};
+
+// Answers load `serial` from the SDK thread after the outcome's latency, unless the ad was dropped or
+// loaded again meanwhile: marks it loaded or not, lets `record` note more under the ad's lock, runs
+// `before` outside it, then tells the listener (`loadedArgs` go to onAdLoaded).
+template <class State, class Record, class Before, class... A>
+void DeliverLoad(Dispatcher& d, const std::shared_ptr<State>& st, const Outcome& o, uint64_t serial,
+                 Record record, Before before, A... loadedArgs) {
+    d.After(o.latency, [st, o, serial, record, before, loadedArgs...] {
+        decltype(st->listener.onAdLoaded) loaded;
+        decltype(st->listener.onAdFailedToLoad) failed;
+        {
+            std::lock_guard lock(st->mutex);
+            if (!st->alive || st->loadSerial != serial) return;
+            st->loaded = !o.error;
+            record(*st);
+            if (o.error)
+                failed = st->listener.onAdFailedToLoad;
+            else
+                loaded = st->listener.onAdLoaded;
+        }
+        before();
+        if (failed) failed(*o.error);
+        if (loaded) loaded(loadedArgs...);
+    });
+}
+
+template <class State>
+void RecordNothing(State&) {}
+void BeforeNothing() {}
+
 }  // namespace
 
 struct DesktopAdsSdk::Core {
@@ -141,61 +202,25 @@ using Core = DesktopAdsSdk::Core;
 
 class HouseInterstitial : public InterstitialAd {
   public:
-    struct State {
-        std::mutex mutex;
-        InterstitialListener listener;
-        bool alive = true;
-        bool loaded = false;
-        uint64_t loadSerial = 0;  // only the latest load counts
-    };
+    using State = AdState<InterstitialListener>;
 
     HouseInterstitial(std::shared_ptr<Core> core, InterstitialListener l)
         : core_(std::move(core)), st_(std::make_shared<State>()) {
         st_->listener = std::move(l);
     }
-    ~HouseInterstitial() override {
-        std::lock_guard lock(st_->mutex);
-        st_->alive = false;
-        st_->listener = {};
-    }
+    ~HouseInterstitial() override { st_->Drop(); }
 
     void LoadAd(const AdRequest&) override {
         Outcome o = core_->Draw(core_->settings.interstitial);
-        uint64_t serial;
-        {
-            std::lock_guard lock(st_->mutex);
-            st_->loaded = false;
-            serial = ++st_->loadSerial;
-        }
-        core_->dispatcher.After(o.latency, [st = st_, o, serial] {
-            std::function<void()> loaded;
-            std::function<void(const std::string&)> failed;
-            {
-                std::lock_guard lock(st->mutex);
-                if (!st->alive || st->loadSerial != serial) return;
-                st->loaded = !o.error;
-                if (o.error)
-                    failed = st->listener.onAdFailedToLoad;
-                else
-                    loaded = st->listener.onAdLoaded;
-            }
-            if (failed) failed(*o.error);
-            if (loaded) loaded();
-        });
+        uint64_t serial = st_->BeginLoad(true);
+        DeliverLoad(core_->dispatcher, st_, o, serial, RecordNothing<State>, BeforeNothing);
     }
 
-    bool IsLoaded() const override {
-        std::lock_guard lock(st_->mutex);
-        return st_->loaded;
-    }
+    bool IsLoaded() const override { return st_->IsLoaded(); }
 
     void Show() override {
         auto& d = core_->dispatcher;
-        bool wasLoaded;
-        {
-            std::lock_guard lock(st_->mutex);
-            wasLoaded = std::exchange(st_->loaded, false);
-        }
+        bool wasLoaded = st_->TakeLoaded();
         if (!wasLoaded) {
             Notify(d, st_, &InterstitialListener::onAdFailedToShow, 0.0,
                    std::string("The ad is not loaded."));
@@ -222,14 +247,9 @@ class HouseInterstitial : public InterstitialAd {
 
 class HouseBanner : public BannerView {
   public:
-    struct State {
-        std::mutex mutex;
-        BannerListener listener;
-        bool alive = true;
-        bool loaded = false;
+    struct State : AdState<BannerListener> {
         bool visible = true;
         float height = 0;
-        uint64_t loadSerial = 0;
     };
 
     HouseBanner(std::shared_ptr<Core> core, BannerListener l)
@@ -237,40 +257,22 @@ class HouseBanner : public BannerView {
         st_->listener = std::move(l);
     }
     ~HouseBanner() override {
-        {
-            std::lock_guard lock(st_->mutex);
-            st_->alive = false;
-            st_->listener = {};
-        }
+        st_->Drop();
         if (HouseAdView* v = core_->View()) v->SetBanner(false, 0);
     }
 
     void LoadAd(const AdRequest&) override {
         Outcome o = core_->Draw(core_->settings.banner);
         float height = core_->settings.bannerHeightPixels;
-        uint64_t serial;
-        {
-            std::lock_guard lock(st_->mutex);
-            serial = ++st_->loadSerial;
-        }
-        core_->dispatcher.After(o.latency, [core = core_, st = st_, o, height, serial] {
-            std::function<void(float)> loaded;
-            std::function<void(const std::string&)> failed;
-            {
-                std::lock_guard lock(st->mutex);
-                if (!st->alive || st->loadSerial != serial) return;
-                st->loaded = !o.error;
-                st->height = o.error ? 0.0f : height;
-                if (o.error)
-                    failed = st->listener.onAdFailedToLoad;
-                else
-                    loaded = st->listener.onAdLoaded;
-            }
-            // The strip changes on the main thread, before the game hears about it.
+        uint64_t serial = st_->BeginLoad(false);
+        auto record = [failed = o.error.has_value(), height](State& st) {
+            st.height = failed ? 0.0f : height;
+        };
+        // The strip changes on the main thread, before the game hears about it.
+        auto refresh = [core = core_, st = st_] {
             eng::MainThreadQueue::Get().Post(core->view, [core, st] { Refresh(*core, *st); });
-            if (failed) failed(*o.error);
-            if (loaded) loaded(height);
-        });
+        };
+        DeliverLoad(core_->dispatcher, st_, o, serial, record, refresh, height);
     }
 
     void Show() override { SetVisible(true); }
@@ -311,21 +313,11 @@ class HouseBanner : public BannerView {
 
 class HouseRewardedVideo : public RewardedVideoAd {
   public:
-    struct State {
-        std::mutex mutex;
-        RewardedVideoListener listener;
-        bool alive = true;
-        bool loaded = false;
-        uint64_t loadSerial = 0;
-    };
+    using State = AdState<RewardedVideoListener>;
 
     explicit HouseRewardedVideo(std::shared_ptr<Core> core)
         : core_(std::move(core)), st_(std::make_shared<State>()) {}
-    ~HouseRewardedVideo() override {
-        std::lock_guard lock(st_->mutex);
-        st_->alive = false;
-        st_->listener = {};
-    }
+    ~HouseRewardedVideo() override { st_->Drop(); }
 
     void SetListener(RewardedVideoListener l) override {
         std::lock_guard lock(st_->mutex);
@@ -334,40 +326,15 @@ class HouseRewardedVideo : public RewardedVideoAd {
 
     void LoadAd(const AdRequest&, const std::string&) override {
         Outcome o = core_->Draw(core_->settings.rewarded);
-        uint64_t serial;
-        {
-            std::lock_guard lock(st_->mutex);
-            serial = ++st_->loadSerial;
-        }
-        core_->dispatcher.After(o.latency, [st = st_, o, serial] {
-            std::function<void()> loaded;
-            std::function<void(const std::string&)> failed;
-            {
-                std::lock_guard lock(st->mutex);
-                if (!st->alive || st->loadSerial != serial) return;
-                st->loaded = !o.error;
-                if (o.error)
-                    failed = st->listener.onAdFailedToLoad;
-                else
-                    loaded = st->listener.onAdLoaded;
-            }
-            if (failed) failed(*o.error);
-            if (loaded) loaded();
-        });
+        uint64_t serial = st_->BeginLoad(false);
+        DeliverLoad(core_->dispatcher, st_, o, serial, RecordNothing<State>, BeforeNothing);
     }
 
-    bool IsLoaded() const override {
-        std::lock_guard lock(st_->mutex);
-        return st_->loaded;
-    }
+    bool IsLoaded() const override { return st_->IsLoaded(); }
 
     void Show() override {
         auto& d = core_->dispatcher;
-        bool wasLoaded;
-        {
-            std::lock_guard lock(st_->mutex);
-            wasLoaded = std::exchange(st_->loaded, false);
-        }
+        bool wasLoaded = st_->TakeLoaded();
         auto fail = [&](const char* why) {
             Notify(d, st_, &RewardedVideoListener::onAdFailedToShow, 0.0, std::string(why));
         };

@@ -52,6 +52,10 @@ Floater* FloaterSetup::CreateFloater(const IngredientData::Unit& unit) {
     n->AddComponent<eng::PolygonCollider2D>(tpl.ColliderLocal());
     auto* floater = n->AddComponent<Floater>();
     engine.EndBatch();
-    body->AddTorque(random.Range(-1.0f, 1.0f) * 0.1f, eng::ForceMode2D::Impulse);
+    // A spin impulse of r x 0.1 for a unit square of unit mass; scaled by the body's own inertia
+    // so a small light floater turns just as gently (up to 0.6 rad/s) instead of whirling.
+    constexpr float kUnitSquareInertia = 1.0f / 6.0f;
+    body->AddTorque(random.Range(-1.0f, 1.0f) * 0.1f * body->Inertia() / kUnitSquareInertia,
+                    eng::ForceMode2D::Impulse);
     return floater;
 }

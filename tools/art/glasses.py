@@ -11,7 +11,8 @@ from svglib import Svg, ellipse_path, f, rounded_poly_path
 
 W, H = 512, 640
 CX = W / 2
-GLASS_PPU = 100
+# The play screen draws a highball's 474 px cavity 1.6 units high (half the 3.2 unit liquid body).
+GLASS_PPU = 474 / 1.6
 
 # name: (outer profile, cavity profile, corner rounding, extra decoration)
 SHAPES = {

@@ -7,8 +7,9 @@ from svglib import Svg, collider_from_points
 
 CARD = 192
 FLOATER = 128
-# World units per sprite: a 128 px fruit is 0.8 units wide against a 3.2 unit wide liquid.
-FLOATER_PPU = 160
+# World units per sprite, at the glasses' scale: a 128 px fruit is 0.27 units wide in a highball
+# whose cavity is 0.9 units wide, as it is drawn.
+FLOATER_PPU = 474
 
 
 def _card(ing):

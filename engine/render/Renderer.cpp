@@ -121,11 +121,13 @@ std::vector<Camera*> Renderer::Cameras() {
 }
 
 void Renderer::Update(float) {
-    for (auto it = tracked_.begin(); it != tracked_.end();) {
-        if ((*it)->Poll())
-            it = tracked_.erase(it);
+    // By index: a done-callback may start another load, which joins the list during the pass.
+    for (size_t i = 0; i < tracked_.size();) {
+        std::shared_ptr<TextureRequest> request = tracked_[i];
+        if (request->Poll())
+            tracked_.erase(tracked_.begin() + std::ptrdiff_t(i));
         else
-            ++it;
+            ++i;
     }
     std::erase_if(pool_,
                   [this](const PoolEntry& e) { return !e.inUse && frame_ - e.lastUsed > kPoolKeepFrames; });
@@ -275,10 +277,11 @@ void Renderer::Render() {
     screen.label = "screen";
     device_->BeginPass(screen);
 
-    for (Camera* c : Cameras()) {
-        Ref<Camera> keep(c);
-        if (keep) RenderCamera(*c);
-    }
+    // Handles first: a camera's render hook may destroy a camera later in the list.
+    std::vector<Ref<Camera>> cameras;
+    for (Camera* c : Cameras()) cameras.emplace_back(c);
+    for (const Ref<Camera>& c : cameras)
+        if (Camera* cam = c.Get()) RenderCamera(*cam);
 
     std::erase_if(overlays_, [](const OverlayEntry& o) { return !o.owner; });
     if (!overlays_.empty()) {

@@ -12,8 +12,8 @@ Animator::Param& Animator::Get(std::string_view name) {
 void Animator::Bind(std::string name, std::function<void(bool)> apply) {
     Param& p = Get(name);
     bool v = p.value;
-    p.looks.push_back(std::move(apply));
-    p.looks.back()(v);
+    p.looks.push_back(apply);
+    apply(v);  // a copy runs: the look may bind another, and the list grow under it
 }
 
 void Animator::SetBool(std::string_view name, bool value) {

@@ -8,7 +8,8 @@
 
 bool WaterPouringDetector::IsPouring() const {
     eng::Collider2D* water = waterCollider.Get();
-    eng::Collider2D* mine = GetComponent<eng::Collider2D>();
+    if (!collider_) collider_ = GetComponent<eng::Collider2D>();
+    eng::Collider2D* mine = collider_.Get();
     eng::Engine* e = eng::Engine::Current();
     eng::PhysicsWorld* world = e ? e->FindSystem<eng::PhysicsWorld>() : nullptr;
     return water && mine && world && world->IsTouching(*mine, *water);

@@ -19,4 +19,7 @@ public:
 
 protected:
     void FitByRatio() override;
+
+private:
+    mutable eng::Ref<eng::Collider2D> collider_;  // its own, found once: asked every frame
 };

@@ -75,18 +75,22 @@ public:
 protected:
     void OnBeforeRender() override {
         Node* p = picture.Get();
-        auto* renderer = GetComponent<eng::MeshRenderer>();
+        if (!renderer_) renderer_ = GetComponent<eng::MeshRenderer>();
+        eng::MeshRenderer* renderer = renderer_.Get();
         if (!p || !renderer) return;
+        static const eng::PropertyId kMaskU = eng::PropertyToId("_MaskU");
+        static const eng::PropertyId kMaskV = eng::PropertyToId("_MaskV");
         eng::Affine2 m = p->WorldToLocal();
         float sx = kGlassPixelsPerUnit / kGlassPixels.x, sy = kGlassPixelsPerUnit / kGlassPixels.y;
         renderer->GetPropertyBlock(block_);
-        block_.SetVector("_MaskU", {m.a * sx, m.c * sx, m.tx * sx + 0.5f, 0});
-        block_.SetVector("_MaskV", {m.b * sy, m.d * sy, m.ty * sy + 0.5f, 0});
+        block_.SetVector(kMaskU, {m.a * sx, m.c * sx, m.tx * sx + 0.5f, 0});
+        block_.SetVector(kMaskV, {m.b * sy, m.d * sy, m.ty * sy + 0.5f, 0});
         renderer->SetPropertyBlock(block_);
     }
 
 private:
     eng::MaterialPropertyBlock block_;
+    eng::Ref<eng::MeshRenderer> renderer_;  // on this node, found once: drawn every frame
 };
 
 // The splash: a burst of drops thrown up and falling back.

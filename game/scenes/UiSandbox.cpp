@@ -127,7 +127,13 @@ protected:
 private:
     static float Fract(float x) { return x - std::floor(x); }
     void Refill() {
-        label->Fill(1.6f, [this] { StartRoutine(Again()); });
+        // The label keeps the callback: it may outlive this driver.
+        eng::Ref<SandboxDriver> self(this);
+        LabelFill* l = label.Get();
+        if (!l) return;  // the label went while the pause between fills ran
+        l->Fill(1.6f, [self] {
+            if (SandboxDriver* d = self.Get()) d->StartRoutine(d->Again());
+        });
     }
     eng::Routine Again() {
         // The wait's result is kept in a variable: GCC 12 with the undefined-behaviour sanitizer

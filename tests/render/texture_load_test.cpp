@@ -69,6 +69,25 @@ TEST_F(TextureLoadTest, LoadsAtOnceOrFailsWithALogLine) {
     }
 }
 
+TEST_F(TextureLoadTest, ALoadStartedWhenAnotherLandsIsTrackedToo) {
+    // The frame loop alone polls the loads: the first one's answer starts the next picture.
+    auto first = LoadTextureAsync("Art/pic.png");
+    std::shared_ptr<TextureRequest> second;
+    bool landed = false;
+    first->OnDone([&](TextureRequest&) {
+        second = LoadTextureAsync("Art/pic.png");
+        second->OnDone([&](TextureRequest&) { landed = true; });
+    });
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!landed && std::chrono::steady_clock::now() < until) {
+        engine.Frame(1.0f / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(landed);
+    EXPECT_TRUE(second->GetTexture());
+}
+
 TEST_F(TextureLoadTest, BackgroundLoadDecodesOnAWorkerAndUploadsOnTheMainThread) {
     int live = Texture::LiveCount();
     auto req = LoadTextureAsync("Art/pic.png");

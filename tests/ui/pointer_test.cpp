@@ -292,4 +292,20 @@ TEST_F(PointerTest, AnimatorFlagsApplyTheirLooks) {
     EXPECT_TRUE(anim->HasParameter("Shown"));
 }
 
+TEST_F(PointerTest, ALookMayBindAnotherWhileItIsApplied) {
+    struct Seen {
+        Animator* anim;
+        std::vector<std::string> calls;
+    } seen{Element(root, "card", {}, {10, 10})->AddComponent<Animator>(), {}};
+    // A small look (kept inside its std::function) that binds a second one, then reads its own
+    // captures: the list of looks grows under it while it runs.
+    seen.anim->Bind("Locked", [s = &seen](bool on) {
+        if (s->calls.empty()) s->anim->Bind("Locked", [s](bool) { s->calls.push_back("inner"); });
+        s->calls.push_back(on ? "outer=1" : "outer=0");
+    });
+    EXPECT_EQ(seen.calls, (std::vector<std::string>{"inner", "outer=0"}));
+    seen.anim->SetBool("Locked", true);
+    EXPECT_EQ(seen.calls, (std::vector<std::string>{"inner", "outer=0", "outer=1", "inner"}));
+}
+
 }  // namespace

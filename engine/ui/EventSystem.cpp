@@ -23,7 +23,6 @@ H* HandlerOn(Node* n) {
 }  // namespace
 
 EventSystem::EventSystem() {
-    pointers_.reserve(16);  // handlers may press other pointers while one is being handled
     input_ = Input::Get().OnPointer.Connect([this](const PointerEvent& e) { HandleInput(e); });
 }
 

@@ -11,6 +11,7 @@
 // Input comes from the game's pointer stream (eng::Input: the mouse as the finger, touches), or
 // from tests through Press / Move / Release in game-area pixels.
 #include <string>
+#include <deque>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -131,7 +132,9 @@ private:
     };
     PointerState& State(int id);
     void Raycast(Vec2 screen, Graphic*& hit);
-    std::vector<PointerState> pointers_;
+    // A deque: handlers may press other pointers while one is handled, and a new entry must not
+    // move the one being handled.
+    std::deque<PointerState> pointers_;
     ScopedConnection input_;
 };
 

@@ -39,6 +39,11 @@ void AudioComponent::Execute() {
 }
 
 void AudioComponent::DefineReferenceClip() {
+    // The usual single clip needs no list: music is executed every frame while it is modulated.
+    if (clip && altClips.empty()) {
+        referenceClip_ = clip;
+        return;
+    }
     std::vector<eng::AudioClipPtr> all = AllClips();
     if (all.empty()) {
         HasClips();

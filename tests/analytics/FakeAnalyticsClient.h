@@ -22,6 +22,10 @@ class FakeAnalyticsClient : public AnalyticsClient {
     void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) override {
         ++checks;
         pending = std::move(done);
+        if (answerAtOnce) {
+            app = std::make_shared<AnalyticsApp>(AnalyticsApp{"fake"});
+            pending(DependencyStatus::Available);
+        }
     }
     std::shared_ptr<AnalyticsApp> DefaultInstance() override { return app; }
     void LogEvent(const std::string& name) override { sent.push_back({name, {}, true}); }
@@ -36,6 +40,8 @@ class FakeAnalyticsClient : public AnalyticsClient {
         t.join();
     }
 
+    // Answers the check at once, available: for tests that only need a ready manager.
+    bool answerAtOnce = false;
     int checks = 0;
     std::function<void(DependencyStatus)> pending;
     std::shared_ptr<AnalyticsApp> app;

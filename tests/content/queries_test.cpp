@@ -12,6 +12,7 @@
 #include "engine/core/Random.h"
 #include "engine/platform/Resources.h"
 #include "game/analytics/AnalyticsManager.h"
+#include "tests/analytics/FakeAnalyticsClient.h"
 #include "game/content/ArtworkLoader.h"
 #include "game/content/CocktailData.h"
 #include "game/content/GlassData.h"
@@ -91,19 +92,6 @@ class RecordingLoader : public ArtworkLoader {
 
   private:
     ArtworkLoader* previous_;
-};
-
-class FakeAnalytics : public AnalyticsClient {
-  public:
-    void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) override {
-        done(DependencyStatus::Available);
-    }
-    std::shared_ptr<AnalyticsApp> DefaultInstance() override { return std::make_shared<AnalyticsApp>(); }
-    void LogEvent(const std::string& name) override { events.push_back({name, {}}); }
-    void LogEvent(const std::string& name, const std::vector<AnalyticsParameter>& p) override {
-        events.push_back({name, p});
-    }
-    std::vector<std::pair<std::string, std::vector<AnalyticsParameter>>> events;
 };
 
 }  // namespace
@@ -188,7 +176,8 @@ TEST_F(ContentTest, UnlockRainbowAddsTheIceOnce) {
 
 TEST_F(ContentTest, UnlockForAnalyticsReportsTheGroup) {
     eng::Engine engine;
-    auto client = std::make_shared<FakeAnalytics>();
+    auto client = std::make_shared<fakeanalytics::FakeAnalyticsClient>();
+    client->answerAtOnce = true;
     auto* analytics = engine.CreateNode("analytics")->AddComponent<AnalyticsManager>();
     analytics->client = client;
     engine.Frame(0.016f);
@@ -215,11 +204,11 @@ TEST_F(ContentTest, UnlockForAnalyticsReportsTheGroup) {
         {nullptr, ""},
     };
     for (const Row& r : rows) EXPECT_EQ(data.UnlockForAnalytics(r.unit), r.group);
-    ASSERT_EQ(client->events.size(), 4u);
-    EXPECT_EQ(client->events[2].first, "Unlock_Ingredient");
-    EXPECT_NE(std::find(client->events[2].second.begin(), client->events[2].second.end(),
+    ASSERT_EQ(client->sent.size(), 4u);
+    EXPECT_EQ(client->sent[2].name, "Unlock_Ingredient");
+    EXPECT_NE(std::find(client->sent[2].params.begin(), client->sent[2].params.end(),
                         AnalyticsParameter("Type", std::string("Canape"))),
-              client->events[2].second.end());
+              client->sent[2].params.end());
 }
 
 TEST_F(ContentTest, StickerListsAndFilterByCocktail) {

@@ -10,23 +10,11 @@
 #include "engine/core/Node.h"
 #include "engine/platform/Store.h"
 #include "game/analytics/AnalyticsManager.h"
+#include "tests/analytics/FakeAnalyticsClient.h"
 #include "game/content/BalanceData.h"
 #include "game/progress/MoneyManager.h"
 
 namespace {
-
-class FakeAnalytics : public AnalyticsClient {
-  public:
-    void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) override {
-        done(DependencyStatus::Available);
-    }
-    std::shared_ptr<AnalyticsApp> DefaultInstance() override { return std::make_shared<AnalyticsApp>(); }
-    void LogEvent(const std::string& name) override { events.push_back({name, {}}); }
-    void LogEvent(const std::string& name, const std::vector<AnalyticsParameter>& p) override {
-        events.push_back({name, p});
-    }
-    std::vector<std::pair<std::string, std::vector<AnalyticsParameter>>> events;
-};
 
 class Money : public ::testing::Test {
   protected:
@@ -148,7 +136,8 @@ TEST_F(Money, ChangesSaturateAndReportWhatWasApplied) {
 }
 
 TEST_F(Money, EveryChangeIsSentToAnalytics) {
-    auto client = std::make_shared<FakeAnalytics>();
+    auto client = std::make_shared<fakeanalytics::FakeAnalyticsClient>();
+    client->answerAtOnce = true;
     auto* analytics = engine.CreateNode("analytics")->AddComponent<AnalyticsManager>();
     analytics->client = client;
     engine.Frame(0.016f);
@@ -158,11 +147,11 @@ TEST_F(Money, EveryChangeIsSentToAnalytics) {
     MoneyManager* money = Make();
     money->RegisterChange(25);
     money->RegisterChange(-40);
-    ASSERT_EQ(client->events.size(), 2u);
+    ASSERT_EQ(client->sent.size(), 2u);
     using P = AnalyticsParameter;
-    EXPECT_EQ(client->events[0].first, "Earn_Coins");
-    EXPECT_EQ(client->events[0].second, (std::vector<P>{P("Total", int64_t(140)), P("Change", int64_t(25))}));
-    EXPECT_EQ(client->events[1].second,
+    EXPECT_EQ(client->sent[0].name, "Earn_Coins");
+    EXPECT_EQ(client->sent[0].params, (std::vector<P>{P("Total", int64_t(140)), P("Change", int64_t(25))}));
+    EXPECT_EQ(client->sent[1].params,
               (std::vector<P>{P("Total", int64_t(100)), P("Change", int64_t(-40))}));
 }
 

@@ -5,8 +5,10 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Resources.h"
@@ -258,7 +260,54 @@ void RenderTexture::Release() {
     if (color_) color_->Release();
 }
 
+namespace {
+
+// Pictures decoded ahead by scene preloads, waiting for their LoadTexture.
+struct DecodedAhead {
+    std::mutex mutex;
+    std::unordered_map<std::string, ImageData> images;
+};
+
+DecodedAhead& Ahead() {
+    static DecodedAhead ahead;
+    return ahead;
+}
+
+std::optional<ImageData> TakeDecodedAhead(std::string_view path) {
+    DecodedAhead& a = Ahead();
+    std::lock_guard lock(a.mutex);
+    auto it = a.images.find(std::string(path));
+    if (it == a.images.end()) return std::nullopt;
+    ImageData image = std::move(it->second);
+    a.images.erase(it);
+    return image;
+}
+
+}  // namespace
+
+void DecodeAhead(std::string_view path) {
+    {
+        DecodedAhead& a = Ahead();
+        std::lock_guard lock(a.mutex);
+        if (a.images.contains(std::string(path))) return;
+    }
+    auto bytes = Resources::LoadBytes(path);
+    if (!bytes) return;  // LoadTexture reports it when the picture is asked for
+    auto image = DecodeImage(bytes->data(), bytes->size(), true);
+    if (!image) return;
+    DecodedAhead& a = Ahead();
+    std::lock_guard lock(a.mutex);
+    a.images.try_emplace(std::string(path), std::move(*image));
+}
+
+size_t DecodedAheadCount() {
+    DecodedAhead& a = Ahead();
+    std::lock_guard lock(a.mutex);
+    return a.images.size();
+}
+
 Result<std::shared_ptr<Texture>> LoadTexture(std::string_view path) {
+    if (std::optional<ImageData> ready = TakeDecodedAhead(path)) return Texture::FromImage(*ready, std::string(path));
     auto bytes = Resources::LoadBytes(path);
     if (!bytes) return Result<std::shared_ptr<Texture>>::Fail(bytes.ErrorMessage());
     auto image = DecodeImage(bytes->data(), bytes->size(), true);

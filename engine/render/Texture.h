@@ -141,8 +141,15 @@ private:
     bool done_ = false;
 };
 
-// Reads, decodes and uploads at once; a missing or broken file is a logged failure.
+// Reads, decodes and uploads at once; a missing or broken file is a logged failure. A picture
+// decoded ahead is only uploaded.
 Result<std::shared_ptr<Texture>> LoadTexture(std::string_view path);
+// Reads and decodes a picture on the calling thread (a scene's preload job on a worker) and keeps
+// the pixels for the next LoadTexture of the same path, which then only uploads them. A file that
+// cannot be read or decoded is left for that LoadTexture to report.
+void DecodeAhead(std::string_view path);
+// Pictures decoded ahead and not yet loaded.
+size_t DecodedAheadCount();
 std::shared_ptr<TextureRequest> LoadTextureAsync(std::string_view path);
 // Reads and decodes several pictures at once on the job workers, uploads them here and returns
 // them in order (a screen that needs all of its art before its first frame). Failures are logged

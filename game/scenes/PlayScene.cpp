@@ -10,6 +10,7 @@
 #include "engine/render/Render.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -88,8 +89,15 @@ public:
 protected:
     void Update() override {
         bool drop = false;
-        for (const eng::PointerEvent& e : eng::Input::Get().PointerEventsThisFrame())
-            if (e.phase == eng::PointerEvent::Phase::Down) drop = true;
+        eng::EventSystem* ui = eng::EventSystem::Current();
+        eng::Renderer* renderer = eng::Renderer::Current();
+        for (const eng::PointerEvent& e : eng::Input::Get().PointerEventsThisFrame()) {
+            if (e.phase != eng::PointerEvent::Phase::Down) continue;
+            // A press that lands on something catching touches (an ad, the switch's cover) is not
+            // meant for the glass.
+            if (ui && renderer && ui->IsPointerOverUI(renderer->DrawableToScreen(e.position))) continue;
+            drop = true;
+        }
         if (drop) Drop();
     }
 
@@ -177,7 +185,23 @@ eng::RectTransform* UiRect(Node* n, Vec2 anchor, Vec2 size, Vec2 pos) {
 
 }  // namespace
 
-eng::SceneDef Definition() { return eng::SceneDef{"Play", Build, {}}; }
+eng::SceneDef Definition() {
+    // The pictures the screen uploads when it is built, decoded ahead on the workers while a
+    // loading screen waits (the cocktails' textures are most of them).
+    std::vector<std::string> pictures = {"Art/Bar/background.png", GlassRig::Options{}.glassPicture,
+                                         "Art/UI/coin.png", "Art/UI/hint_shake.png",
+                                         "Art/Particles/bubble_small.png"};
+    if (CocktailData* cocktails = CocktailData::Instance()) {
+        for (auto& unit : cocktails->units) {
+            pictures.push_back(unit->liquidTexture);
+            pictures.push_back(unit->liquidTextureShaken);
+        }
+    }
+    std::vector<std::function<void()>> preload;
+    for (std::string& path : pictures)
+        preload.push_back([path = std::move(path)] { eng::DecodeAhead(path); });
+    return eng::SceneDef{"Play", Build, std::move(preload)};
+}
 
 void Build(eng::Scene& scene) {
     Node* canvas = GlassRig::BuildBar(scene);
@@ -234,10 +258,11 @@ void Build(eng::Scene& scene) {
     UiRect(coinPanel, {1, 1}, {360, 120}, {-40, -60});
     Node* coinIcon = coinPanel->CreateChild("Coin Icon");
     UiRect(coinIcon, {0, 0.5f}, {110, 110}, {0, 0});
-    coinIcon->AddComponent<eng::Image>(GlassRig::Art("Art/UI/coin.png", 100));
+    coinIcon->AddComponent<eng::Image>(GlassRig::Art("Art/UI/coin.png", 100))->SetRaycastTarget(false);
     Node* coinText = coinPanel->CreateChild("Coin Text");
     UiRect(coinText, {1, 0.5f}, {240, 110}, {0, 0});
     auto* coinLabel = coinText->AddComponent<eng::Text>();
+    coinLabel->SetRaycastTarget(false);  // the labels show; a tap through them still drops
     coinLabel->SetFontSize(72);
     coinLabel->SetBold(true);
     coinLabel->SetAlignment(eng::TextAnchor::MiddleRight);
@@ -249,10 +274,11 @@ void Build(eng::Scene& scene) {
     UiRect(hint, {0.5f, 0.5f}, {640, 560}, {0, 420});
     Node* hintIcon = hint->CreateChild("Icon");
     UiRect(hintIcon, {0.5f, 1}, {300, 300}, {0, 0});
-    hintIcon->AddComponent<eng::Image>(GlassRig::Art("Art/UI/hint_shake.png", 100));
+    hintIcon->AddComponent<eng::Image>(GlassRig::Art("Art/UI/hint_shake.png", 100))->SetRaycastTarget(false);
     Node* hintText = hint->CreateChild("Text");
     UiRect(hintText, {0.5f, 0}, {640, 160}, {0, 60});
     auto* hintLabel = hintText->AddComponent<eng::Text>();
+    hintLabel->SetRaycastTarget(false);
     hintLabel->SetFontSize(64);
     hintLabel->SetBold(true);
     hintLabel->SetAlignment(eng::TextAnchor::MiddleCenter);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/Core.h"
+#include "engine/ui/UI.h"
 #include "game/ads/AdsController.h"
 #include "game/ads/AdsSettings.h"
 #include "game/ads/desktop/HouseAdOverlay.h"
@@ -15,7 +16,9 @@
 #include "game/foundation/LogUtility.h"
 #include "game/progress/MoneyManager.h"
 #include "game/progress/NewPlayerFeatures.h"
+#include "game/screens/InterScreen.h"
 #include "game/scenes/LiquidSandbox.h"
+#include "game/scenes/LoadingScene.h"
 #include "game/scenes/PlayScene.h"
 #include "game/scenes/UiSandbox.h"
 
@@ -33,6 +36,12 @@ void CreateServices(eng::App& app) {
     auto settings = AdsSettings::Load();
     auto* ads = services->AddComponent<AdsController>();
     ads->sdk = HouseAdOverlay::CreateSdk(engine, settings ? settings->house : HouseAdsSettings{});
+    ads->needAppId = true;
+    ads->needRewardId = true;
+    ads->isManualBannerSchedule = true;
+    // While leaving the loading screen is the only moment that asks for an ad, each one may show
+    // one; raise skip and rate as the start screen, the minigames and the rate prompt join.
+    ads->rules = {{AdsController::AdsEvent::SceneAndPopup, 0, 1, 0.0f}};
     auto* analytics = services->AddComponent<AnalyticsManager>();
     analytics->client =
         std::make_shared<DesktopAnalyticsClient>(app.SaveDir(), DesktopAnalyticsClient::LoadSettings());
@@ -40,6 +49,24 @@ void CreateServices(eng::App& app) {
         MoneyManager* money = MoneyManager::Instance();
         return int64_t(money ? money->Currency() : 0);
     };
+}
+
+// The fade behind every scene switch, on a canvas above the game and below the house ads.
+void CreateInterScreen(eng::Engine& engine) {
+    eng::Node* root = engine.CreateNode("Inter Screen");
+    engine.KeepAcrossLoads(root);
+    root->SetLayer(5);
+    root->AddComponent<eng::Canvas>()->sortingOrder = HouseAdOverlay::kSortingOrder - 1;
+    root->AddComponent<eng::CanvasScaler>();
+    eng::Node* cover = root->CreateChild("Blinker");
+    auto* rect = cover->AddComponent<eng::RectTransform>();
+    rect->SetAnchors({0, 0}, {1, 1});
+    rect->SetSizeDelta({0, 0});
+    auto* blinker = cover->AddComponent<eng::Image>();
+    blinker->SetColor(eng::Color::Hex(0x0d0812));
+    auto* fader = root->AddComponent<InterScreen>();
+    fader->blinker = blinker;
+    fader->fadeTime = 0.35f;
 }
 
 // Runs once, after the first scene has loaded.
@@ -80,15 +107,16 @@ eng::GameDef Definition() {
         }
         ArtworkLoader::SetCurrent(&g_artwork);
         CreateServices(app);
+        CreateInterScreen(app.GetEngine());
         auto once = std::make_shared<eng::ScopedConnection>();
         *once = scenes.sceneLoaded.Connect([once](eng::Scene&, eng::LoadSceneMode) {
             AfterFirstScene();
             once->Disconnect();
         });
-        // The consent, loading and start screens come next; until they exist the game opens on
-        // the play screen with the last chosen cocktail.
+        scenes.Register(Loading, LoadingScene::Definition({{Play, eng::LoadSceneMode::Single}}));
         scenes.Register(Play, PlayScene::Definition());
-        return Play;
+        // Until the consent screen exists the chain begins with the loading screen.
+        return app.GetOptions().scene == "play" ? Play : Loading;
     };
     def.shutdown = [] { ArtworkLoader::SetCurrent(nullptr); };
     return def;

@@ -128,3 +128,20 @@ TEST_F(TextureLoadTest, BackgroundLoadDecodesOnAWorkerAndUploadsOnTheMainThread)
 }
 
 }  // namespace
+
+TEST_F(TextureLoadTest, APictureDecodedAheadIsOnlyUploadedByItsLoad) {
+    DecodeAhead("Art/pic.png");
+    DecodeAhead("Art/pic.png");
+    for (const char* bad : {"Art/missing.png", "../outside.png", "Art/broken.png"}) DecodeAhead(bad);
+    EXPECT_EQ(DecodedAheadCount(), 1u) << "failures are left for their load to report";
+    // The file changes after the preload: the load takes the pixels decoded before, once.
+    testutil::WriteAll(dir / "Art/pic.png", "no longer a picture");
+    auto t = LoadTexture("Art/pic.png");
+    ASSERT_TRUE(t.Ok());
+    EXPECT_EQ(t.Value()->Width(), 3);
+    EXPECT_EQ(DecodedAheadCount(), 0u);
+    LogCapture log;
+    EXPECT_FALSE(LoadTexture("Art/pic.png").Ok());
+    EXPECT_FALSE(LoadTexture("Art/broken.png").Ok());
+    EXPECT_TRUE(log.Contains("could not be decoded"));
+}

@@ -74,7 +74,7 @@ TEST(DrinkCycleReplay, FullGlassPouredOutShakenAndFilledAgain) {
     const char* argv[] = {"game",     "--headless",        "--fixed-dt", "0.0166667",     "--frames",
                           "1080",     "--seed",            "7",          "--script",      script.c_str(),
                           "--assets", BAR_TEST_ASSET_ROOT, "--save-dir", saveDir.c_str(), "--size",
-                          "270x480"};
+                          "270x480",  "--scene",           "play"};
     std::map<int, Sample> samples;
     DrinkProbe::samples = &samples;
     int fills = 0;

@@ -1,0 +1,106 @@
+// The real program from its first screen: the loading screen preloads the play screen, fades to
+// black, asks for an interstitial while the screen is black, and the play screen fades in.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/app/App.h"
+#include "engine/core/Core.h"
+#include "engine/ui/UI.h"
+#include "game/ads/AdsController.h"
+#include "game/scenes/Scenes.h"
+#include "game/screens/InterScreen.h"
+#include "game/screens/LoadingScreenManager.h"
+#include "tests/ads/FakeAdsSdk.h"
+#include "tests/render/GlContext.h"
+
+namespace {
+
+struct Seen {
+    int loadingFrames = 0;        // frames the loading screen was active
+    std::string lastPercent;      // the last percentage it showed
+    int shows = 0;                // interstitials shown
+    float alphaAtShow = -1;       // the cover's alpha when the ad started
+    std::string sceneAtShow;      // the active scene then
+    bool playReached = false;
+    bool coverClearInPlay = false;
+    bool coverCaughtTouchesInPlay = false;  // while it faded back in
+};
+
+// Keeps the scripted SDK's interstitial loaded and watches the switch, once per frame.
+class ChainProbe : public eng::Component {
+public:
+    static Seen* seen;
+    std::shared_ptr<fakeads::FakeAdsSdk> sdk;
+    int ExecutionOrder() const override { return 1000; }
+
+protected:
+    void LateUpdate() override {
+        if (!sdk->interstitials.empty() && sdk->LastInterstitial().shows == 0)
+            sdk->LastInterstitial().loaded = true;
+        eng::Scene* active = eng::Engine::Current()->Scenes().ActiveScene();
+        std::string scene = active ? active->Name() : "";
+        InterScreen* fader = InterScreen::Instance();
+        eng::Image* cover = fader ? fader->blinker.Get() : nullptr;
+        if (scene == "Loading") {
+            ++seen->loadingFrames;
+            if (auto* m = eng::Engine::Current()->FindObjectOfType<LoadingScreenManager>(true))
+                if (eng::Text* t = m->indicator.Get()) seen->lastPercent = t->GetText();
+        }
+        int shows = sdk->interstitials.empty() ? 0 : sdk->LastInterstitial().shows;
+        if (shows > seen->shows) {
+            seen->alphaAtShow = cover ? cover->GetColor().a : -1;
+            seen->sceneAtShow = scene;
+        }
+        seen->shows = shows;
+        if (scene == "Play") {
+            seen->playReached = true;
+            if (cover && cover->RaycastTarget()) seen->coverCaughtTouchesInPlay = true;
+            seen->coverClearInPlay = cover && cover->GetColor().a == 0.0f && !cover->RaycastTarget();
+        }
+    }
+};
+Seen* ChainProbe::seen = nullptr;
+
+}  // namespace
+
+TEST(SceneChain, LoadingScreenFadesToPlayWithAnInterstitialWhileBlack) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("bar-chain-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    std::string saveDir = (dir / "save").string();
+    const char* argv[] = {"game",     "--headless",        "--fixed-dt", "0.0166667",     "--frames", "150",
+                          "--assets", BAR_TEST_ASSET_ROOT, "--save-dir", saveDir.c_str(), "--size",   "270x480"};
+    Seen seen;
+    ChainProbe::seen = &seen;
+    auto sdk = std::make_shared<fakeads::FakeAdsSdk>();
+    eng::GameDef def = GameScenes::Definition();
+    auto setup = def.setup;
+    def.setup = [setup, sdk](eng::App& app) {
+        testgl::PinDriverLibraries();
+        int first = setup(app);
+        eng::Engine& engine = app.GetEngine();
+        // The house ads answer in real time; the scripted SDK has an ad ready at once.
+        if (auto* ads = engine.FindObjectOfType<AdsController>(true)) ads->sdk = sdk;
+        eng::Node* probe = engine.CreateNode("Probe");
+        engine.KeepAcrossLoads(probe);
+        probe->AddComponent<ChainProbe>()->sdk = sdk;
+        return first;
+    };
+    eng::App app;
+    ASSERT_EQ(app.Run(int(std::size(argv)), const_cast<char**>(argv), def), 0);
+    ChainProbe::seen = nullptr;
+
+    EXPECT_GT(seen.loadingFrames, 0) << "the game opens on the loading screen";
+    EXPECT_EQ(seen.lastPercent, "100 %");
+    EXPECT_EQ(seen.shows, 1);
+    EXPECT_EQ(seen.sceneAtShow, "Loading") << "the ad comes before the play screen is built";
+    EXPECT_FLOAT_EQ(seen.alphaAtShow, 1.0f) << "and while the screen is black";
+    EXPECT_TRUE(seen.playReached);
+    EXPECT_TRUE(seen.coverCaughtTouchesInPlay);
+    EXPECT_TRUE(seen.coverClearInPlay) << "the play screen ends uncovered";
+    fs::remove_all(dir);
+}

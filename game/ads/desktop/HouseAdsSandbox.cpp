@@ -1,7 +1,7 @@
-// A sandbox for the desktop house ads and the analytics file, until the game's own screens use
-// them: two plain scenes, the run-long ads controller and analytics manager, and a director that
-// plays a short session (a few analytics events, then a scene switch that asks for an
-// interstitial, like a screen manager does while the screen is black).
+// A sandbox for the desktop house ads and the analytics file, apart from the game's screens: two
+// plain scenes, the run-long ads controller and analytics manager, and a director that plays a
+// short session (a few analytics events, then a scene switch that asks for an interstitial, a
+// rewarded video, or only the banner).
 //
 //   house_ads_sandbox [--scene switch|rewarded|banner] [the game's options: --headless,
 //                     --screenshot T:FILE, --save-dir DIR, ...]

@@ -7,6 +7,11 @@
 //     WaitResult r = co_await WaitSeconds(1);
 //     if (r == WaitResult::Cancelled) co_return;
 // Name the result first: g++ 12 miscompiles a co_await used directly inside a comparison.
+// Name a WaitUntil condition first too when it holds anything with a destructor: g++ 12 destroys
+// a lambda converted to std::function inside the co_await twice, so a captured shared_ptr is
+// released twice.
+//     std::function<bool()> ready = [op] { return op->IsDone(); };
+//     WaitResult r = co_await WaitUntil(ready);
 #include <coroutine>
 #include <cstdint>
 #include <exception>

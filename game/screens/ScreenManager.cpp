@@ -1,5 +1,7 @@
 #include "game/screens/ScreenManager.h"
 
+#include <functional>
+
 #include "game/ads/AdsController.h"
 #include "game/audio/AudioManager.h"
 #include "game/screens/InterScreen.h"
@@ -127,23 +129,24 @@ eng::Routine ScreenManager::WaitForLoading(int buildIndex) {
     auto& loads = HashLoading();
     auto it = loads.find(buildIndex);
     if (it == loads.end()) co_return;
-    // The frame holds the load; the waits see it through a plain pointer, because g++ 12 may
-    // destroy a co_await's temporaries twice, and a lambda holding a shared_ptr would then free it.
+    // The conditions are named before they are awaited (see Routine.h).
     std::shared_ptr<eng::AsyncOperation> op = it->second;
-    eng::AsyncOperation* load = op.get();
-    eng::WaitResult r = co_await eng::WaitUntil([load] { return load->Progress() >= LOADING_COMPLETE; });
+    std::function<bool()> loaded = [op] { return op->Progress() >= LOADING_COMPLETE; };
+    std::function<bool()> black = [this] { return fadeComplete; };
+    std::function<bool()> activated = [op] { return op->IsDone(); };
+    eng::WaitResult r = co_await eng::WaitUntil(loaded);
     if (r == eng::WaitResult::Cancelled) {
         AbandonSwitch(buildIndex);
         co_return;
     }
-    r = co_await eng::WaitUntil([this] { return fadeComplete; });
+    r = co_await eng::WaitUntil(black);
     if (r == eng::WaitResult::Cancelled) {
         AbandonSwitch(buildIndex);
         co_return;
     }
     HashLoading().erase(buildIndex);
-    load->SetAllowSceneActivation(true);
+    op->SetAllowSceneActivation(true);
     // In single mode this manager goes with its scene at activation, and the routine with it.
-    r = co_await eng::WaitUntil([load] { return load->IsDone(); });
+    r = co_await eng::WaitUntil(activated);
     (void)r;
 }

@@ -150,6 +150,15 @@ eng::SpriteRenderer* AddSprite(Node* n, std::shared_ptr<eng::Sprite> sprite, int
     return r;
 }
 
+eng::RectTransform* UiRect(Node* n, Vec2 anchor, Vec2 size, Vec2 pos) {
+    auto* rt = n->AddComponent<eng::RectTransform>();
+    rt->SetAnchors(anchor, anchor);
+    rt->SetPivot(anchor);
+    rt->SetSizeDelta(size);
+    rt->SetAnchoredPosition(pos);
+    return rt;
+}
+
 Node* BuildBar(eng::Scene& scene) {
     Node* camNode = scene.CreateNode("Main Camera");
     auto* cam = camNode->AddComponent<eng::Camera>();

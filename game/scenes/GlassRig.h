@@ -13,6 +13,7 @@ class Material;
 class MeshRenderer;
 class Node;
 class ParticleSystem;
+class RectTransform;
 class Scene;
 class Sprite;
 class SpriteRenderer;
@@ -57,6 +58,8 @@ std::shared_ptr<eng::Sprite> Art(const std::string& path, float pixelsPerUnit);
 std::shared_ptr<eng::Texture> Picture(const std::string& path);
 eng::SpriteRenderer* AddSprite(eng::Node* n, std::shared_ptr<eng::Sprite> sprite, int order,
                                eng::Color tint = eng::Color::White());
+// A UI rectangle of `size` at `pos` from one anchor point, pivoting on the anchor itself.
+eng::RectTransform* UiRect(eng::Node* n, eng::Vec2 anchor, eng::Vec2 size, eng::Vec2 pos);
 
 // The bar behind the glass: the camera, the UI canvas (the glass measures the screen's shape on
 // it) and the bar's background picture. Returns the canvas.

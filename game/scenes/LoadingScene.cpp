@@ -12,15 +12,7 @@ namespace {
 using eng::Color;
 using eng::Node;
 using eng::Vec2;
-
-eng::RectTransform* Place(Node* n, Vec2 anchor, Vec2 size, Vec2 pos) {
-    auto* rt = n->AddComponent<eng::RectTransform>();
-    rt->SetAnchors(anchor, anchor);
-    rt->SetPivot({0.5f, 0.5f});
-    rt->SetSizeDelta(size);
-    rt->SetAnchoredPosition(pos);
-    return rt;
-}
+using GlassRig::UiRect;
 
 // Turns the spinner at a steady pace for as long as the screen shows.
 class Spinner : public eng::Component {
@@ -46,21 +38,21 @@ void Build(eng::Scene& scene, const std::vector<LoadingScreenManager::LoadingSet
 
     // The backdrop is taller than the reference screen, so long phones show no edge.
     Node* backdrop = canvas->CreateChild("Backdrop");
-    Place(backdrop, {0.5f, 0.5f}, {1472, 2438}, {0, 0});
+    UiRect(backdrop, {0.5f, 0.5f}, {1472, 2438}, {0, 0});
     backdrop->AddComponent<eng::Image>(GlassRig::Art("Art/Start/background.png", 100));
 
     Node* title = canvas->CreateChild("Title");
-    Place(title, {0.5f, 0.5f}, {900, 420}, {0, 430});
+    UiRect(title, {0.5f, 0.5f}, {900, 420}, {0, 430});
     title->AddComponent<eng::Image>(GlassRig::Art("Art/Start/title.png", 100));
     eng::Tween::Scale(title, 1.04f, 1.2f).SetLoops(-1, eng::LoopType::Yoyo).SetEase(eng::Ease::InOutSine);
 
     Node* spinner = canvas->CreateChild("Spinner");
-    Place(spinner, {0.5f, 0}, {150, 150}, {0, 470});
+    UiRect(spinner, {0.5f, 0}, {150, 150}, {0, 470})->SetPivot({0.5f, 0.5f});  // it turns about its centre
     spinner->AddComponent<eng::Image>(GlassRig::Art("Art/UI/loading_spinner.png", 100));
     spinner->AddComponent<Spinner>();
 
     Node* label = canvas->CreateChild("Percent");
-    Place(label, {0.5f, 0}, {600, 140}, {0, 300});
+    UiRect(label, {0.5f, 0}, {600, 140}, {0, 230});
     auto* text = label->AddComponent<eng::Text>();
     text->SetFontSize(84);
     text->SetBold(true);

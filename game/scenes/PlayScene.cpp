@@ -35,6 +35,7 @@ namespace {
 using eng::Color;
 using eng::Node;
 using eng::Vec2;
+using GlassRig::UiRect;
 
 // The sorting orders of the play screen, back to front.
 constexpr int kFloaterOrder = 3;
@@ -172,15 +173,6 @@ eng::ParticleSystem* Bubbles(Node* parent) {
     ps->sprite = GlassRig::Art("Art/Particles/bubble_small.png", 400);
     ps->SetSortingOrder(kBubblesOrder);
     return ps;
-}
-
-eng::RectTransform* UiRect(Node* n, Vec2 anchor, Vec2 size, Vec2 pos) {
-    auto* rt = n->AddComponent<eng::RectTransform>();
-    rt->SetAnchors(anchor, anchor);
-    rt->SetPivot(anchor);
-    rt->SetSizeDelta(size);
-    rt->SetAnchoredPosition(pos);
-    return rt;
 }
 
 }  // namespace

@@ -28,7 +28,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Resources.h"
-#include "engine/platform/Store.h"
+#include "engine/store/Store.h"
 #include "engine/render/Render.h"
 #include "game/ads/AdsController.h"
 #include "game/ads/AdsSettings.h"

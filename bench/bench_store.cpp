@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "engine/platform/Store.h"
+#include "engine/store/Store.h"
 
 namespace {
 

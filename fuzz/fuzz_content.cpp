@@ -8,7 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/platform/Store.h"
+#include "engine/store/Store.h"
 #include "game/content/BalanceData.h"
 #include "game/content/CocktailData.h"
 #include "game/content/GlassData.h"

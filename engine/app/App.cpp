@@ -10,7 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Resources.h"
-#include "engine/platform/Store.h"
+#include "engine/store/Store.h"
 #include "engine/render/Renderer.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION

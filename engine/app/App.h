@@ -15,7 +15,7 @@
 #include "engine/app/Script.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Signal.h"
-#include "engine/platform/Store.h"
+#include "engine/store/Store.h"
 
 namespace eng {
 

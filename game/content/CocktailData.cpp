@@ -5,7 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Resources.h"
-#include "engine/platform/Store.h"
+#include "engine/store/Store.h"
 #include "game/content/ContentReader.h"
 #include "game/content/UnitReading.h"
 

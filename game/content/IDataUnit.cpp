@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "engine/core/Log.h"
-#include "engine/platform/Store.h"
+#include "engine/store/Store.h"
 #include "game/foundation/StoredPrefsUtility.h"
 
 bool LockableDataUnit::IsLocked() const {

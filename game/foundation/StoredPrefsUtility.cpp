@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/core/Log.h"
-#include "engine/platform/Store.h"
+#include "engine/store/Store.h"
 
 std::optional<StoredPrefsUtility::ValueType> StoredPrefsUtility::TypeOf(const std::type_info& type) {
     if (type == typeid(bool)) return ValueType::BOOL;

@@ -5,7 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/platform/Store.h"
+#include "engine/store/Store.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/content/BalanceData.h"
 

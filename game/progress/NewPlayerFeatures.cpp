@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "engine/core/Log.h"
-#include "engine/platform/Store.h"
+#include "engine/store/Store.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "engine/core/Core.h"
-#include "engine/platform/Store.h"
+#include "engine/store/Store.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "tests/analytics/FakeAnalyticsClient.h"
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "engine/core/Core.h"
-#include "engine/platform/Store.h"
+#include "engine/store/Store.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/analytics/desktop/DesktopAnalyticsClient.h"
 #include "tests/platform/TempDir.h"

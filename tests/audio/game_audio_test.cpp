@@ -6,7 +6,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Core.h"
-#include "engine/platform/Store.h"
+#include "engine/store/Store.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Widgets.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/platform/Store.h"
+#include "engine/store/Store.h"
 #include "game/content/ContentTables.h"
 #include "game/progress/NewPlayerFeatures.h"
 

@@ -5,7 +5,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Core.h"
 #include "engine/platform/Accelerometer.h"
-#include "engine/platform/Store.h"
+#include "engine/store/Store.h"
 #include "engine/tween/TweenRunner.h"
 #include "game/drink/LiquidManager.h"
 #include "game/drink/RotateByAccelerometer.h"

@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/platform/Store.h"
+#include "engine/store/Store.h"
 #include "game/foundation/GameStaticData.h"
 #include "game/foundation/StoredPrefsUtility.h"
 #include "tests/platform/TempDir.h"

@@ -8,7 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
-#include "engine/platform/Store.h"
+#include "engine/store/Store.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "tests/analytics/FakeAnalyticsClient.h"
 #include "game/content/BalanceData.h"

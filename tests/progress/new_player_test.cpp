@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "engine/platform/Store.h"
+#include "engine/store/Store.h"
 #include "game/progress/NewPlayerFeatures.h"
 
 using namespace std::chrono;

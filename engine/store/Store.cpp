@@ -1,4 +1,4 @@
-#include "engine/platform/Store.h"
+#include "engine/store/Store.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "engine/platform/Store.h"
+#include "engine/store/Store.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

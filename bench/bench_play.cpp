@@ -1,7 +1,7 @@
 // One frame of the play screen with a full glass and ten floaters, drawn through the null device
 // (no GL), the audio on no device. Set up as the program does it (content tables, the artwork
-// loader, the services, the play scene); the glass is left to fill, then floaters are dropped the
-// way taps drop them until ten stay (the dropper's cap) and have settled, before anything is
+// loader, the services, the play scene); the glass is left to fill, then the scene's own dropper
+// drops floaters, as taps do, until ten stay (its cap) and have settled, before anything is
 // measured. The glass is narrow for ten: most of them rest on the pile above its rim, and the
 // counters say how many have their centre inside the glass and how many bodies are awake.
 //
@@ -35,14 +35,13 @@
 #include "game/ads/desktop/HouseAdOverlay.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/analytics/desktop/DesktopAnalyticsClient.h"
-#include "game/audio/AudioComponent.h"
 #include "game/content/ContentTables.h"
 #include "game/content/IngredientData.h"
 #include "game/content/RenderArtworkLoader.h"
 #include "game/content/StickerData.h"
 #include "game/drink/Floater.h"
-#include "game/drink/FloaterSetup.h"
 #include "game/drink/GlassRect.h"
+#include "game/drink/IngredientDropper.h"
 #include "game/drink/LiquidManager.h"
 #include "game/foundation/LogUtility.h"
 #include "game/progress/MoneyManager.h"
@@ -212,46 +211,15 @@ private:
         };
     }
 
-    template <class T>
-    T* FindByNodeName(eng::Engine& engine, const char* name) {
-        for (T* c : engine.FindObjectsOfType<T>())
-            if (c->node().Name() == name) return c;
-        return nullptr;
-    }
-
-    // Spawns `count` floaters, nine frames apart, with the callbacks the play screen's dropper
-    // gives them.
+    // Drops `count` floaters, nine frames apart, through the play screen's own dropper (as taps
+    // would), counting those that leave the drink.
     std::string DropFloaters(eng::Engine& engine, int count) {
-        IngredientData* data = IngredientData::Instance();
-        auto* setup = engine.FindObjectOfType<FloaterSetup>();
-        auto* glass = engine.FindObjectOfType<GlassRect>();
-        auto* outside = FindByNodeName<eng::BoxCollider2D>(engine, "Outside Area");
-        auto* contact = FindByNodeName<AudioComponent>(engine, "Ice On Glass");
-        if (!data || !setup || !glass || !outside) return "the play scene lacks its ingredients or glass";
-        std::vector<const IngredientData::Unit*> units;
-        for (const auto& u : data->units)
-            if (!u->floaters.empty()) units.push_back(u.get());
-        if (units.empty()) return "no ingredient has a floater";
-        eng::Ref<GlassRect> glassRef = glass;
-        eng::Ref<eng::Collider2D> outsideRef = outside;
-        eng::Ref<AudioComponent> sound = contact;
+        auto* dropper = engine.FindObjectOfType<IngredientDropper>();
+        if (!dropper) return "the play scene has no ingredient dropper";
+        if (!pouredLink_.Connected())
+            pouredLink_ = dropper->OnFloaterPoured.Connect([this](const std::string&) { ++poured_; });
         for (int i = 0; i < count; ++i) {
-            const auto& unit = *units[size_t(eng::Random::Gameplay().RangeInt(0, int(units.size())))];
-            Floater* f = setup->CreateFloater(unit);
-            if (!f) return "no floater for " + unit.alias;
-            f->IsGlassCollider = [glassRef](eng::Collider2D& c) {
-                GlassRect* g = glassRef.Get();
-                if (!g) return false;
-                for (eng::Collider2D* own : g->Colliders())
-                    if (own == &c) return true;
-                return c.GetComponent<Floater>() != nullptr;
-            };
-            f->IsOutsideCollider = [outsideRef](eng::Collider2D& c) { return outsideRef.Get() == &c; };
-            f->IsMixerCollider = [](eng::Collider2D&) { return false; };
-            f->OnDryGlassContact = [sound](float speedSquared) {
-                if (AudioComponent* a = sound.Get(); a && speedSquared > 0.2f) a->Execute();
-            };
-            f->OnPoured = [this] { ++poured_; };
+            if (!dropper->Drop()) return "the dropper dropped nothing";
             ++dropped_;
             for (int k = 0; k < 9; ++k) engine.Frame(kFrame);
         }
@@ -262,6 +230,7 @@ private:
     std::unique_ptr<eng::Store> store_;
     std::unique_ptr<eng::Engine> engine_;
     RenderArtworkLoader artwork_;
+    eng::ScopedConnection pouredLink_;
     int poured_ = 0;
     int dropped_ = 0;
 };

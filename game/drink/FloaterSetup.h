@@ -3,7 +3,7 @@
 // glass, spinning a little. Its own rectangle (fitted to the screen's shape) is their parent.
 #include "engine/core/Object.h"
 #include "game/content/IngredientData.h"
-#include "game/screens/SizeByCanvas.h"
+#include "game/layout/SizeByCanvas.h"
 
 namespace eng {
 class Node;

@@ -1,12 +1,13 @@
 #include "game/drink/GlassRect.h"
 
+#include <cmath>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/RectTransform.h"
-#include "game/ads/AdsController.h"
 
 eng::RectTransform* GlassRect::Rt() {
     if (!rt_) rt_ = GetComponent<eng::RectTransform>();
@@ -39,13 +40,13 @@ eng::Vec3 GlassRect::LowestPoint() {
 
 void GlassRect::FitByRatio() {
     if (eng::RectTransform* rt = Rt()) rt->SetSizeWithCurrentAnchors(0, CanvasRatio() * rt->Size().y);
-    AdsController* ads = AdsController::Instance();
-    // Without an advertising controller there is no banner: a height of 0.
-    FitFloorByBanner(ads ? ads->AdBannerHeight() : 0.0f);
-    if (ads) {
-        ads->OnSetAdBannerHeight.Connect(this, [this](float h) { FitFloorByBanner(h); });
-        subscribedToBannerHeight = true;
-    }
+    fitted_ = true;
+    FitFloorByBanner(bannerHeight_);
+}
+
+void GlassRect::SetBannerHeight(float pixels) {
+    bannerHeight_ = std::isfinite(pixels) && pixels > 0 ? pixels : 0.0f;
+    if (fitted_) FitFloorByBanner(bannerHeight_);
 }
 
 void GlassRect::FitFloorByBanner(float bannerHeight) {
@@ -66,10 +67,4 @@ void GlassRect::FitFloorByBanner(float bannerHeight) {
     if (!std::isfinite(bannerHeight) || bannerHeight < 0) bannerHeight = 0;
     floorRect->SetAnchoredPosition(*initialFloorAnchorPos +
                                    eng::Vec2{0, bannerHeight * rt->Size().y / screenHeight});
-}
-
-void GlassRect::OnDestroy() {
-    if (!subscribedToBannerHeight) return;
-    if (AdsController* ads = AdsController::Instance()) ads->OnSetAdBannerHeight.Disconnect(this);
-    subscribedToBannerHeight = false;
 }

@@ -1,13 +1,12 @@
 #pragma once
 // The glass's rectangle on the play screen: its width follows the screen's shape, its floor
-// rises above the advertising banner, it lists the glass's colliders (on its direct children)
+// rises above the advertising banner (whose height the scene hands it: SetBannerHeight), it lists the glass's colliders (on its direct children)
 // and tells where its lowest corner is, where the liquid is anchored.
 #include <optional>
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "engine/core/Signal.h"
-#include "game/screens/SizeByCanvas.h"
+#include "game/layout/SizeByCanvas.h"
 
 namespace eng {
 class Collider2D;
@@ -20,7 +19,6 @@ public:
     eng::Ref<eng::Collider2D> floorCollider;
     // The floor's anchored position before the first banner fit.
     std::optional<eng::Vec2> initialFloorAnchorPos;
-    bool subscribedToBannerHeight = false;
 
     // The component's own rectangle (looked up once).
     eng::RectTransform* Rt();
@@ -30,13 +28,17 @@ public:
     // bottom-right of the unturned rectangle; the first of equals wins), at the node's depth.
     eng::Vec3 LowestPoint();
 
+    // The banner's height in screen pixels, as last handed over (0: no banner). Once the glass
+    // has fitted itself, each new height lifts the floor at once.
+    float BannerHeight() const { return bannerHeight_; }
+    void SetBannerHeight(float pixels);
+
     // Lifts the floor by the share of the screen a banner of that many pixels covers, from the
     // floor's first position each time.
     void FitFloorByBanner(float bannerHeight);
 
 protected:
     void FitByRatio() override;
-    void OnDestroy() override;
 
 private:
     eng::Ref<eng::RectTransform> rt_;
@@ -44,4 +46,6 @@ private:
     std::vector<eng::Collider2D*> colliders_;
     bool collidersBuilt_ = false;
     bool warnedNoScreen_ = false;
+    bool fitted_ = false;
+    float bannerHeight_ = 0;
 };

@@ -3,7 +3,7 @@
 // glass is pouring. The answer comes from the physics world's overlap at the last step, so it
 // drops as soon as either collider is switched off or destroyed.
 #include "engine/core/Object.h"
-#include "game/screens/SizeByCanvas.h"
+#include "game/layout/SizeByCanvas.h"
 
 namespace eng {
 class Collider2D;

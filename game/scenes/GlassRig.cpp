@@ -7,6 +7,7 @@
 #include "engine/render/Render.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "game/ads/AdsController.h"
 #include "game/drink/GlassRect.h"
 #include "game/drink/RotateByAccelerometer.h"
 #include "game/drink/WaterPouringDetector.h"
@@ -203,6 +204,11 @@ Rig Build(eng::Scene& scene, const Options& options) {
     }
     auto* glassRect = rectNode->AddComponent<GlassRect>();
     glassRect->floorCollider = floorBox;
+    // The floor stands above the advertising banner: its height now and each change after.
+    if (AdsController* ads = AdsController::Instance()) {
+        glassRect->SetBannerHeight(ads->AdBannerHeight());
+        ads->OnSetAdBannerHeight.Connect(glassRect, [glassRect](float h) { glassRect->SetBannerHeight(h); });
+    }
 
     Node* mouth = glassNode->CreateChild("Pouring Detector");
     auto* mouthRect = mouth->AddComponent<eng::RectTransform>();

@@ -6,22 +6,17 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Core.h"
 #include "engine/physics/Physics.h"
-#include "engine/platform/Input.h"
 #include "engine/render/Render.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/analytics/AnalyticsManager.h"
 #include "game/audio/AudioComponent.h"
-#include "game/content/BalanceData.h"
 #include "game/content/CocktailData.h"
-#include "game/content/IngredientData.h"
-#include "game/drink/Floater.h"
+#include "game/drink/EmptyGlassWatcher.h"
 #include "game/drink/FloaterSetup.h"
-#include "game/drink/GlassRect.h"
+#include "game/drink/IngredientDropper.h"
 #include "game/drink/LiquidManager.h"
 #include "game/drink/RotateByAccelerometer.h"
 #include "game/liquid/RippleSurface.h"
@@ -40,103 +35,6 @@ using GlassRig::UiRect;
 // The sorting orders of the play screen, back to front.
 constexpr int kFloaterOrder = 3;
 constexpr int kBubblesOrder = 2;
-
-// The ingredient kinds as the analytics events name them.
-const char* AnalyticsType(IngredientData::Class c) {
-    switch (c) {
-        case IngredientData::Class::Ice: return "Ice";
-        case IngredientData::Class::Straw: return "Straw";
-        case IngredientData::Class::Canape: return "Canape";
-        default: return "Fruit";
-    }
-}
-
-// Until the drink controller pays for drinks and the minigames exist, an emptied glass goes
-// straight on to the shake hint after the balance table's finishing delay.
-class EmptyGlassWatcher : public eng::Component {
-public:
-    eng::Ref<LiquidManager> liquid;
-
-protected:
-    void Update() override {
-        LiquidManager* lm = liquid.Get();
-        if (!lm || waiting_) return;
-        if (lm->IsWaterVisible() || lm->IsFilling() || lm->IsPending() || lm->IsShaking()) return;
-        waiting_ = true;
-        StartRoutine(Finish());
-    }
-
-private:
-    eng::Routine Finish() {
-        BalanceData* balance = BalanceData::Instance();
-        eng::WaitResult r = co_await eng::WaitSeconds(balance ? balance->finishDrinkingDelay : 1.0f);
-        waiting_ = false;
-        if (r == eng::WaitResult::Cancelled) co_return;
-        if (LiquidManager* lm = liquid.Get()) lm->AskForMinigame();
-    }
-    bool waiting_ = false;
-};
-
-// Drops an ingredient of the catalog into the glass for a tap on the screen: the bar that offers
-// them comes later.
-class IngredientDropper : public eng::Component {
-public:
-    eng::Ref<FloaterSetup> setup;
-    eng::Ref<GlassRect> glass;
-    eng::Ref<eng::Collider2D> outside;
-    eng::Ref<AudioComponent> glassContactSound;
-    size_t maxFloaters = 10;
-
-protected:
-    void Update() override {
-        bool drop = false;
-        eng::EventSystem* ui = eng::EventSystem::Current();
-        eng::Renderer* renderer = eng::Renderer::Current();
-        for (const eng::PointerEvent& e : eng::Input::Get().PointerEventsThisFrame()) {
-            if (e.phase != eng::PointerEvent::Phase::Down) continue;
-            // A press that lands on something catching touches (an ad, the switch's cover) is not
-            // meant for the glass.
-            if (ui && renderer && ui->IsPointerOverUI(renderer->DrawableToScreen(e.position))) continue;
-            drop = true;
-        }
-        if (drop) Drop();
-    }
-
-private:
-    void Drop() {
-        IngredientData* data = IngredientData::Instance();
-        FloaterSetup* s = setup.Get();
-        LiquidManager* lm = LiquidManager::Instance();
-        if (!data || !s || data->units.empty()) return;
-        if (lm && !lm->IsWaterVisible()) return;  // nothing to float in
-        std::erase_if(floaters_, [](const eng::Ref<Floater>& f) { return !f.Get(); });
-        if (floaters_.size() >= maxFloaters) return;
-        const auto& unit = *data->units[size_t(eng::Random::Gameplay().RangeInt(0, int(data->units.size())))];
-        Floater* f = s->CreateFloater(unit);
-        if (!f) return;
-        eng::Ref<GlassRect> glassRef = glass;
-        f->IsGlassCollider = [glassRef](eng::Collider2D& c) {
-            GlassRect* g = glassRef.Get();
-            if (!g) return false;
-            for (eng::Collider2D* own : g->Colliders())
-                if (own == &c) return true;
-            return c.GetComponent<Floater>() != nullptr;
-        };
-        eng::Ref<eng::Collider2D> outsideRef = outside;
-        f->IsOutsideCollider = [outsideRef](eng::Collider2D& c) { return outsideRef.Get() == &c; };
-        f->IsMixerCollider = [](eng::Collider2D&) { return false; };
-        eng::Ref<AudioComponent> sound = glassContactSound;
-        f->OnDryGlassContact = [sound](float speedSquared) {
-            if (AudioComponent* a = sound.Get(); a && speedSquared > 0.2f) a->Execute();
-        };
-        std::string alias = unit.alias;
-        f->OnPoured = [alias] { eng::Log::Info("PLAY: {} left the drink", alias); };
-        floaters_.emplace_back(f);
-        eng::Log::Info("PLAY: dropped {}", alias);
-        AnalyticsManager::Send(AnalyticsManager::Event::AddIngredient, AnalyticsType(unit.unitClass));
-    }
-    std::vector<eng::Ref<Floater>> floaters_;
-};
 
 AudioComponent* Sound(Node* parent, const char* name, const char* clip, AudioType type, float volume,
                       bool loop = false) {
@@ -223,7 +121,7 @@ void Build(eng::Scene& scene) {
         Sound(managerNode, "Glass Swinging", "Sounds/glass_swinging.wav", AudioType::Music, 0.6f);
     liquidManager->bubblesSound = Sound(managerNode, "Bubbles", "Sounds/bubbles.wav", AudioType::Music, 0.5f, true);
     if (eng::Node* glassNode = rig.glassNode.Get()) liquidManager->bubblesPs = Bubbles(glassNode);
-    managerNode->AddComponent<EmptyGlassWatcher>()->liquid = liquidManager;
+    managerNode->AddComponent<EmptyGlassWatcher>(EmptyGlassWatcherDef{.liquid = liquidManager});
 
     // The additions fall from a line above the glass and leave the drink through the screen's edge.
     Node* floaters = scene.CreateNode("Floaters");
@@ -239,11 +137,15 @@ void Build(eng::Scene& scene) {
     Node* outsideNode = scene.CreateNode("Outside Area");
     auto* outside = outsideNode->AddComponent<eng::BoxCollider2D>(Vec2{4.4f, 6.4f});
     outside->SetIsTrigger(true);
-    auto* dropper = scene.CreateNode("Ingredient Dropper")->AddComponent<IngredientDropper>();
-    dropper->setup = setup;
-    dropper->glass = rig.glassRect;
-    dropper->outside = outside;
-    dropper->glassContactSound = Sound(managerNode, "Ice On Glass", "Sounds/ice_glass_1.wav", AudioType::Sound, 0.7f);
+    scene.CreateNode("Ingredient Dropper")
+        ->AddComponent<IngredientDropper>(IngredientDropperDef{
+            .setup = setup,
+            .glass = rig.glassRect,
+            .outside = outside,
+            .liquid = liquidManager,
+            .glassContactSound =
+                Sound(managerNode, "Ice On Glass", "Sounds/ice_glass_1.wav", AudioType::Sound, 0.7f),
+        });
 
     // The coin counter at the top and the shake hint, on the canvas.
     Node* coinPanel = canvas->CreateChild("Coins");

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/Core.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "game/ads/AdsController.h"
 #include "game/drink/GlassRect.h"
 #include "game/drink/MixerListener.h"
 #include "game/drink/WaterPouringDetector.h"
@@ -57,10 +58,8 @@ TEST_F(GlassTest, LowestPointFollowsTheTurn) {
 }
 
 TEST_F(GlassTest, FloorRisesAboveTheBannerFromItsFirstPlace) {
-    Node* ads = engine.CreateNode("ads");
-    auto* controller = ads->AddComponent<AdsController>();
-    controller->isEnabled = false;
-    controller->settingsPath.clear();
+    // The banner's height arrives through a signal, wired as the play scene wires the ads'.
+    Signal<float> bannerHeight;
     Node* n = engine.CreateNode("glass");
     Rect(n, {2, 4});
     Node* floor = n->CreateChild("floor");
@@ -71,30 +70,34 @@ TEST_F(GlassTest, FloorRisesAboveTheBannerFromItsFirstPlace) {
     n->CreateChild("picture");
     auto* glass = n->AddComponent<GlassRect>();
     glass->floorCollider = floorBox;
-    Frames(2);
-    ASSERT_EQ(AdsController::Instance(), controller);
-    EXPECT_TRUE(glass->subscribedToBannerHeight);
-    EXPECT_EQ(glass->Colliders(), (std::vector<Collider2D*>{floorBox, wallBox}));
+    bannerHeight.Connect(glass, [glass](float h) { glass->SetBannerHeight(h); });
     auto* floorRect = floor->GetComponent<RectTransform>();
+    bannerHeight.Emit(96);  // before the glass has fitted: kept for its first fit
+    EXPECT_NEAR(floorRect->AnchoredPosition().y, -1.9f, 1e-5f);
+    Frames(2);
+    EXPECT_NEAR(floorRect->AnchoredPosition().y, -1.5f, 1e-5f);
+    EXPECT_EQ(glass->Colliders(), (std::vector<Collider2D*>{floorBox, wallBox}));
     struct Row {
         float banner;
         float y;
     };
-    // 96 px of a 960 px screen is a tenth: the floor rises a tenth of the glass's 4 units.
-    Row rows[] = {{96, -1.5f}, {48, -1.7f}, {0, -1.9f}, {96, -1.5f}};
+    // 96 px of a 960 px screen is a tenth: the floor rises a tenth of the glass's 4 units. A
+    // height that is no number or below zero is no banner.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Row rows[] = {{96, -1.5f}, {48, -1.7f}, {0, -1.9f}, {96, -1.5f}, {nan, -1.9f}, {-20, -1.9f}, {96, -1.5f}};
     for (const Row& r : rows) {
-        controller->SetAdBannerHeight(r.banner);
+        bannerHeight.Emit(r.banner);
         EXPECT_NEAR(floorRect->AnchoredPosition().y, r.y, 1e-5f) << r.banner;
     }
     // No screen to measure against: the fit waits.
     engine.GetSystem<Renderer>().SetDrawableSize(540, 0);
-    controller->SetAdBannerHeight(48);
+    bannerHeight.Emit(48);
     EXPECT_NEAR(floorRect->AnchoredPosition().y, -1.5f, 1e-5f);
     engine.DestroyImmediate(n);
-    controller->SetAdBannerHeight(10);  // nobody left to call
+    bannerHeight.Emit(10);  // nobody left to call
 }
 
-TEST_F(GlassTest, WithoutAdsTheBannerIsZero) {
+TEST_F(GlassTest, WithoutABannerTheFloorStays) {
     Node* n = engine.CreateNode("glass");
     Rect(n, {2, 4});
     Node* floor = n->CreateChild("floor");
@@ -102,7 +105,7 @@ TEST_F(GlassTest, WithoutAdsTheBannerIsZero) {
     auto* glass = n->AddComponent<GlassRect>();
     glass->floorCollider = floor->AddComponent<BoxCollider2D>(Vec2{2, 0.2f});
     Frames(1);
-    EXPECT_FALSE(glass->subscribedToBannerHeight);
+    EXPECT_EQ(glass->BannerHeight(), 0.0f);
     EXPECT_NEAR(floor->GetComponent<RectTransform>()->AnchoredPosition().y, -1.9f, 1e-5f);
 }
 

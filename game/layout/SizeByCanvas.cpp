@@ -1,4 +1,4 @@
-#include "game/screens/SizeByCanvas.h"
+#include "game/layout/SizeByCanvas.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "game/screens/RotationChangeListener.h"
+#include "game/layout/RotationChangeListener.h"
 
 #include <cmath>
 

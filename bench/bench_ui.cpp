@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/core/Core.h"
-#include "engine/platform/Resources.h"
+#include "engine/resources/Resources.h"
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
 

@@ -9,7 +9,7 @@
 #include "engine/app/InputBridge.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/platform/Resources.h"
+#include "engine/resources/Resources.h"
 #include "engine/store/Store.h"
 #include "engine/render/Renderer.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/core/Result.h"
-#include "engine/platform/Resources.h"
+#include "engine/resources/Resources.h"
 
 namespace eng {
 

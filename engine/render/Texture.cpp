@@ -11,7 +11,7 @@
 #include <unordered_map>
 
 #include "engine/core/Log.h"
-#include "engine/platform/Resources.h"
+#include "engine/resources/Resources.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 

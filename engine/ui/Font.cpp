@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
-#include "engine/platform/Resources.h"
+#include "engine/resources/Resources.h"
 
 namespace eng {
 namespace {

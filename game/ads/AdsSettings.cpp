@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "engine/core/Log.h"
-#include "engine/platform/Resources.h"
+#include "engine/resources/Resources.h"
 
 namespace {
 

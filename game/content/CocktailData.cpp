@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "engine/core/Log.h"
-#include "engine/platform/Resources.h"
+#include "engine/resources/Resources.h"
 #include "engine/store/Store.h"
 #include "game/content/ContentReader.h"
 #include "game/content/UnitReading.h"

@@ -18,7 +18,7 @@
 #include "game/content/ArtworkLoader.h"
 #include "game/content/ContentSingleton.h"
 #include "game/content/IDataUnit.h"
-#include "game/progress/NewPlayerFeatures.h"
+#include "game/newplayer/NewPlayerFeatures.h"
 
 
 class CocktailData : public ContentSingleton<CocktailData> {

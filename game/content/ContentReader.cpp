@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <limits>
 
-#include "engine/platform/Resources.h"
+#include "engine/resources/Resources.h"
 
 JsonField JsonField::At(std::string_view key) const {
     if (!value_->is_object()) Fail("expected an object, got " + TypeName());

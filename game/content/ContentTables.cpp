@@ -18,12 +18,13 @@ std::string FileOf(const char* resourcePath) {
 
 }  // namespace
 
-eng::Status ContentTables::LoadAll() {
+eng::Status ContentTables::LoadAll(const ContentAnalytics& analytics) {
     for (eng::Status (*load)() : {&CocktailData::Load, &GlassData::Load, &IngredientData::Load,
                                   &StickerData::Load, &BalanceData::Load}) {
         eng::Status s = load();
         if (!s) return s;
     }
+    if (IngredientData* ingredients = IngredientData::Instance()) ingredients->analytics = analytics;
     eng::Status refs = CheckReferences();
     if (!refs) eng::Log::Error("CONTENT: {}", refs.ErrorMessage());
     return refs;

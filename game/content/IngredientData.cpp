@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
-#include "game/analytics/AnalyticsManager.h"
 #include "game/content/ContentReader.h"
 #include "game/content/UnitReading.h"
 
@@ -183,7 +182,7 @@ std::string IngredientData::UnlockForAnalytics(const IDataUnit* unit) const {
         group = "Canape";
     else if (Contains(m_queryStraws, unit))
         group = "Straw";
-    if (!group.empty()) AnalyticsManager::Send(AnalyticsManager::Event::UnlockIngredient, group);
+    if (!group.empty() && analytics.UnlockIngredient) analytics.UnlockIngredient(group);
     return group;
 }
 

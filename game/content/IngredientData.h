@@ -13,6 +13,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Result.h"
 #include "game/content/CocktailData.h"
+#include "game/content/ContentAnalytics.h"
 #include "game/content/ContentSingleton.h"
 #include "game/content/IDataUnit.h"
 
@@ -95,9 +96,11 @@ class IngredientData : public ContentSingleton<IngredientData> {
     void FilterByCocktail(const CocktailData::Unit& cocktail);
     // Daily reward: unlocks the rainbow ice and adds it to the ice line (once).
     void UnlockRainbow();
-    // Reports an unlocked ingredient to analytics by group (Fruit, Canape or Straw); ices and units
-    // of other catalogs report nothing. Returns the group reported, or empty.
+    // Reports an unlocked ingredient to the analytics sink by group (Fruit, Canape or Straw); ices
+    // and units of other catalogs report nothing. Returns the group reported, or empty.
     std::string UnlockForAnalytics(const IDataUnit* unit) const;
+    // Where UnlockForAnalytics reports; given by whoever loads the table (ContentTables::LoadAll).
+    ContentAnalytics analytics;
 
     // The first unit with this alias, or null.
     Unit* FindByAlias(std::string_view alias) const;

@@ -5,7 +5,7 @@
 #include <pugixml.hpp>
 
 #include "engine/core/Log.h"
-#include "engine/platform/Resources.h"
+#include "engine/resources/Resources.h"
 
 namespace LoomTools {
 namespace {

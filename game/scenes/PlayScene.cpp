@@ -21,7 +21,7 @@
 #include "game/drink/RotateByAccelerometer.h"
 #include "game/liquid/RippleSurface.h"
 #include "game/localization/LoomLocalizeMe.h"
-#include "game/progress/MoneyManager.h"
+#include "game/progress/view/MoneyManager.h"
 #include "game/scenes/GlassRig.h"
 
 namespace PlayScene {

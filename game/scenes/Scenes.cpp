@@ -14,8 +14,8 @@
 #include "game/content/RenderArtworkLoader.h"
 #include "game/content/StickerData.h"
 #include "game/foundation/LogUtility.h"
-#include "game/progress/MoneyManager.h"
-#include "game/progress/NewPlayerFeatures.h"
+#include "game/progress/view/MoneyManager.h"
+#include "game/newplayer/NewPlayerFeatures.h"
 #include "game/screens/InterScreen.h"
 #include "game/scenes/LiquidSandbox.h"
 #include "game/scenes/LoadingScene.h"
@@ -100,7 +100,10 @@ eng::GameDef Definition() {
 
         // The content tables are read and checked once; a broken one stops the game here.
         NewPlayerFeatures::Check();
-        if (eng::Status loaded = ContentTables::LoadAll(); !loaded) {
+        ContentAnalytics contentAnalytics{.UnlockIngredient = [](const std::string& group) {
+            AnalyticsManager::Send(AnalyticsManager::Event::UnlockIngredient, group);
+        }};
+        if (eng::Status loaded = ContentTables::LoadAll(contentAnalytics); !loaded) {
             eng::Log::Error("APP: {}", loaded.ErrorMessage());
             std::fprintf(stderr, "The game's content is broken: %s\n", loaded.ErrorMessage().c_str());
             return -1;

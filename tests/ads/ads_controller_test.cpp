@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "engine/core/Core.h"
-#include "engine/platform/Resources.h"
+#include "engine/resources/Resources.h"
 #include "game/ads/AdsController.h"
 #include "tests/ads/FakeAdsSdk.h"
 #include "tests/platform/TempDir.h"

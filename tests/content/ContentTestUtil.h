@@ -9,7 +9,7 @@
 
 #include "engine/store/Store.h"
 #include "game/content/ContentTables.h"
-#include "game/progress/NewPlayerFeatures.h"
+#include "game/newplayer/NewPlayerFeatures.h"
 
 namespace contenttest {
 

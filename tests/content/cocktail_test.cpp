@@ -7,7 +7,7 @@
 
 #include "ContentTestUtil.h"
 #include "engine/core/Log.h"
-#include "engine/platform/Resources.h"
+#include "engine/resources/Resources.h"
 #include "game/content/CocktailData.h"
 
 using contenttest::CocktailJson;

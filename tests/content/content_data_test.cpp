@@ -11,7 +11,7 @@
 
 #include "../platform/TempDir.h"
 #include "ContentTestUtil.h"
-#include "engine/platform/Resources.h"
+#include "engine/resources/Resources.h"
 #include "game/content/BalanceData.h"
 #include "game/content/CocktailData.h"
 #include "game/content/GlassData.h"

@@ -10,9 +10,7 @@
 #include "ContentTestUtil.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
-#include "engine/platform/Resources.h"
-#include "game/analytics/AnalyticsManager.h"
-#include "tests/analytics/FakeAnalyticsClient.h"
+#include "engine/resources/Resources.h"
 #include "game/content/ArtworkLoader.h"
 #include "game/content/CocktailData.h"
 #include "game/content/GlassData.h"
@@ -175,18 +173,12 @@ TEST_F(ContentTest, UnlockRainbowAddsTheIceOnce) {
 }
 
 TEST_F(ContentTest, UnlockForAnalyticsReportsTheGroup) {
-    eng::Engine engine;
-    auto client = std::make_shared<fakeanalytics::FakeAnalyticsClient>();
-    client->answerAtOnce = true;
-    auto* analytics = engine.CreateNode("analytics")->AddComponent<AnalyticsManager>();
-    analytics->client = client;
-    engine.Frame(0.016f);
-    engine.Frame(0.016f);
-    ASSERT_TRUE(analytics->IsReady());
-
     IngredientData::Install(Ingredients());
     IngredientData::InitQueries();
     IngredientData& data = *IngredientData::Instance();
+    EXPECT_EQ(data.UnlockForAnalytics(data.FindByAlias("lime")), "Fruit") << "no sink: nothing to tell";
+    std::vector<std::string> sent;
+    data.analytics.UnlockIngredient = [&](const std::string& group) { sent.push_back(group); };
     auto glasses =
         ParseOrFail<GlassData>(R"({"units": [{"alias": "tall", "initialLock": true, "resourceName": "tall",
         "shopSpritePath": "Art/Glasses/tall_card.png"}]})");
@@ -204,11 +196,7 @@ TEST_F(ContentTest, UnlockForAnalyticsReportsTheGroup) {
         {nullptr, ""},
     };
     for (const Row& r : rows) EXPECT_EQ(data.UnlockForAnalytics(r.unit), r.group);
-    ASSERT_EQ(client->sent.size(), 4u);
-    EXPECT_EQ(client->sent[2].name, "Unlock_Ingredient");
-    EXPECT_NE(std::find(client->sent[2].params.begin(), client->sent[2].params.end(),
-                        AnalyticsParameter("Type", std::string("Canape"))),
-              client->sent[2].params.end());
+    EXPECT_EQ(sent, (std::vector<std::string>{"Fruit", "Fruit", "Canape", "Straw"}));
 }
 
 TEST_F(ContentTest, StickerListsAndFilterByCocktail) {

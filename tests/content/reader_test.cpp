@@ -10,7 +10,7 @@
 
 #include "../platform/TempDir.h"
 #include "ContentTestUtil.h"
-#include "engine/platform/Resources.h"
+#include "engine/resources/Resources.h"
 #include "game/content/BalanceData.h"
 #include "game/content/CocktailData.h"
 #include "game/content/ContentTables.h"
@@ -201,7 +201,13 @@ TEST_F(ContentTest, LoadAllReportsMissingTablesAndBrokenReferences) {
         std::filesystem::copy_file(std::string(BAR_SOURCE_ROOT) + "/assets/Data/" + t + ".json",
                                    root / (std::string("Data/") + t + ".json"));
     eng::Resources::SetRoot(root.Path());
-    ASSERT_TRUE(ContentTables::LoadAll().Ok());
+    int reported = 0;
+    ASSERT_TRUE(ContentTables::LoadAll({.UnlockIngredient = [&](const std::string&) { ++reported; }}).Ok());
+    IngredientData::InitQueries();
+    IngredientData& ingredients = *IngredientData::Instance();
+    ASSERT_FALSE(ingredients.AllFruits()->empty());
+    ingredients.UnlockForAnalytics(ingredients.AllFruits()->front());
+    EXPECT_EQ(reported, 1) << "the loaded catalog reports through the sink it was given";
 
     json cocktails = json::parse(testutil::ReadAll(root / "Data/CocktailData.json"));
     std::string first = cocktails["units"][0]["resourceName"];

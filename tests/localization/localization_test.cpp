@@ -7,7 +7,7 @@
 
 #include "engine/core/Core.h"
 #include "engine/platform/Device.h"
-#include "engine/platform/Resources.h"
+#include "engine/resources/Resources.h"
 #include "engine/ui/Text.h"
 #include "game/localization/LoomLocalizationManager.h"
 #include "game/localization/LoomLocalizeMe.h"

@@ -7,7 +7,7 @@
 
 #include "engine/app/App.h"
 #include "engine/core/Core.h"
-#include "engine/platform/Resources.h"
+#include "engine/resources/Resources.h"
 #include "engine/render/Render.h"
 #include "tests/platform/TempDir.h"
 

@@ -13,7 +13,7 @@
 #include "game/drink/LiquidManager.h"
 #include "game/drink/RotateByAccelerometer.h"
 #include "game/liquid/RippleSurface.h"
-#include "game/progress/MoneyManager.h"
+#include "game/progress/view/MoneyManager.h"
 #include "game/scenes/Scenes.h"
 #include "tests/render/GlContext.h"
 

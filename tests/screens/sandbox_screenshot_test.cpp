@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Core.h"
-#include "engine/platform/Resources.h"
+#include "engine/resources/Resources.h"
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
 #include "game/scenes/UiSandbox.h"

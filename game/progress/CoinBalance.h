@@ -1,37 +1,35 @@
 #pragma once
-// The coin balance: its single owner. Loads it when made, applies every change, stores it after each
-// change, reports each change to listeners and to analytics, and moves a shown value towards the real
-// one a step per frame (large gaps count in bigger steps, small ones tick by one).
+// The coin rules, apart from any screen: the balance, loaded from the store when made and stored
+// after each change; every change goes through RegisterChange, which reports it to the analytics
+// sink and then to listeners; and the shown value, which moves towards the real one a step per
+// display update (large gaps count in bigger steps, small ones tick by one). MoneyManager
+// (progress/view) puts this on a scene and writes the shown value into a label.
 //
 // Coins add in 64 bits and saturate to the stored 32-bit range; a balance below zero stays allowed
 // (spenders test the balance before spending). A change and what it paid for belong in one store
 // transaction: wrap both in eng::Store::Transaction.
-#include <cstdint>
 #include <functional>
 
-#include "engine/core/Component.h"
 #include "engine/core/Signal.h"
-#include "engine/ui/Text.h"
 
-class MoneyManager : public eng::Component {
+class CoinBalance {
   public:
     static constexpr const char* PREFS_CODE = "Scores";
     static constexpr int DEFAULT_CURRENCY = 0;
     static constexpr int VISUAL_LATENCY = 7;
 
-    // Loads the stored balance; the shown value starts equal to it.
-    MoneyManager();
-
-    // The live manager of the loaded scenes, or null.
-    static MoneyManager* Instance();
+    // Loads the stored balance from the current store; the shown value starts equal to it.
+    CoinBalance();
+    CoinBalance(const CoinBalance&) = delete;
+    CoinBalance& operator=(const CoinBalance&) = delete;
 
     // The real balance.
     int Currency() const { return m_currency; }
     // Sets the balance and stores it (no notification; changes go through RegisterChange).
     void SetCurrency(int value);
 
-    // The one way to earn (positive) or spend (negative): adds, saturating, stores, sends analytics
-    // EarnCoins and raises OnRegisteredChange, both with the change that was applied.
+    // The one way to earn (positive) or spend (negative): adds, saturating, stores, tells
+    // analyticsSink and raises OnRegisteredChange, both with the change that was applied.
     void RegisterChange(int amount);
     // Pays the coins of one watched rewarded video (balance table's coinsForRewardedVideo).
     void RegisterRewardForAds();
@@ -40,7 +38,7 @@ class MoneyManager : public eng::Component {
     void Save() const;
     // Reads the balance and the shown value from the store, then one display step.
     void Load();
-    // One display step: moves visualCurrency towards Currency and raises OnVisualIncome.
+    // One display step: raises OnVisualIncome, then moves visualCurrency towards Currency.
     void UpdateVisual();
 
     // a + b in 64 bits, saturated to the 32-bit range.
@@ -49,17 +47,14 @@ class MoneyManager : public eng::Component {
     // with one term per power of seven the gap reaches, so it never passes the real value.
     static int VisualStep(int real, int visual);
 
-    // The value shown now, written into currencyText as a plain decimal number.
+    // The value shown now.
     int visualCurrency = DEFAULT_CURRENCY;
-    // Where the shown value is written (set in the scene; may be absent).
-    eng::Ref<eng::Text> currencyText;
     // Raised after each registered change with the signed amount applied.
     eng::Signal<int> OnRegisteredChange;
     // Raised on every display step with true while the shown value is below the real one.
     std::function<void(bool)> OnVisualIncome;
-
-  protected:
-    void Update() override { UpdateVisual(); }
+    // Told each applied change before the listeners hear of it (the EarnCoins event); may be unset.
+    std::function<void(int applied)> analyticsSink;
 
   private:
     int m_currency = DEFAULT_CURRENCY;

@@ -1,37 +1,28 @@
-#include "game/progress/MoneyManager.h"
+#include "game/progress/CoinBalance.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/store/Store.h"
-#include "game/analytics/AnalyticsManager.h"
 #include "game/content/BalanceData.h"
 
-namespace {
-eng::InstanceLookup<MoneyManager> g_instance;
-}
-
-MoneyManager::MoneyManager() {
+CoinBalance::CoinBalance() {
     Load();
 }
 
-MoneyManager* MoneyManager::Instance() {
-    return g_instance.Get();
-}
-
-void MoneyManager::SetCurrency(int value) {
+void CoinBalance::SetCurrency(int value) {
     m_currency = value;
     Save();
 }
 
-int MoneyManager::AddSaturated(int a, int b) {
+int CoinBalance::AddSaturated(int a, int b) {
     int64_t sum = int64_t(a) + int64_t(b);
     return int(std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-int MoneyManager::VisualStep(int real, int visual) {
+int CoinBalance::VisualStep(int real, int visual) {
     // The gap in 64 bits: a balance near one end of the range and a shown value near the other
     // would overflow a 32-bit difference.
     int64_t d = int64_t(real) - int64_t(visual);
@@ -46,23 +37,18 @@ int MoneyManager::VisualStep(int real, int visual) {
     return int(v);
 }
 
-void MoneyManager::RegisterChange(int amount) {
+void CoinBalance::RegisterChange(int amount) {
     int before = m_currency;
     m_currency = AddSaturated(m_currency, amount);
     int applied = int(int64_t(m_currency) - int64_t(before));  // |applied| <= |amount|: fits
     if (applied != amount)
         eng::Log::Warning("MONEY: change {} on {} saturated to {}", amount, before, applied);
     Save();
-    // The total of EarnCoins is the balance, which the store holds as soon as Save has run.
-    if (AnalyticsManager* analytics = AnalyticsManager::Instance(); analytics && !analytics->coinBalance)
-        analytics->coinBalance = [] {
-            return int64_t(eng::Store::Current().GetInt(PREFS_CODE, DEFAULT_CURRENCY));
-        };
-    AnalyticsManager::Send(AnalyticsManager::Event::EarnCoins, int64_t(applied));
+    if (analyticsSink) analyticsSink(applied);
     OnRegisteredChange.Emit(applied);
 }
 
-void MoneyManager::RegisterRewardForAds() {
+void CoinBalance::RegisterRewardForAds() {
     const BalanceData* balance = BalanceData::Instance();
     if (!balance) {
         eng::Log::Error("MONEY: no balance table, the rewarded video pays nothing");
@@ -71,18 +57,17 @@ void MoneyManager::RegisterRewardForAds() {
     RegisterChange(balance->coinsForRewardedVideo);
 }
 
-void MoneyManager::Save() const {
+void CoinBalance::Save() const {
     eng::Store::Current().SetInt(PREFS_CODE, m_currency);
 }
 
-void MoneyManager::Load() {
+void CoinBalance::Load() {
     m_currency = eng::Store::Current().GetInt(PREFS_CODE, DEFAULT_CURRENCY);
     visualCurrency = m_currency;
     UpdateVisual();
 }
 
-void MoneyManager::UpdateVisual() {
+void CoinBalance::UpdateVisual() {
     if (OnVisualIncome) OnVisualIncome(visualCurrency < m_currency);
     visualCurrency = VisualStep(m_currency, visualCurrency);
-    if (eng::Text* label = currencyText.Get()) label->SetText(std::to_string(visualCurrency));
 }

@@ -1,4 +1,4 @@
-#include "engine/platform/Resources.h"
+#include "engine/resources/Resources.h"
 
 #include <algorithm>
 #include <deque>

@@ -1,4 +1,4 @@
-#include "game/progress/NewPlayerFeatures.h"
+#include "game/newplayer/NewPlayerFeatures.h"
 
 #include <fmt/format.h>
 

@@ -9,7 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/store/Store.h"
-#include "game/progress/NewPlayerFeatures.h"
+#include "game/newplayer/NewPlayerFeatures.h"
 
 using namespace std::chrono;
 using D = NewPlayerFeatures::FeatureDate;

@@ -1,0 +1,26 @@
+#pragma once
+// The coin balance on a screen: the coin rules (CoinBalance) as a scene component, reached through
+// Instance(). Each frame it takes one display step and writes the shown value into currencyText;
+// every registered change is sent to analytics (EarnCoins).
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/ui/Text.h"
+#include "game/progress/CoinBalance.h"
+
+class MoneyManager : public eng::Component, public CoinBalance {
+  public:
+    // Loads the stored balance and wires the changes to analytics.
+    MoneyManager();
+
+    // The live manager of the loaded scenes, or null.
+    static MoneyManager* Instance();
+
+    // One display step, then the shown value into currencyText as a plain decimal number.
+    void UpdateVisual();
+
+    // Where the shown value is written (set in the scene; may be absent).
+    eng::Ref<eng::Text> currencyText;
+
+  protected:
+    void Update() override { UpdateVisual(); }
+};

@@ -37,7 +37,7 @@
 #include "game/analytics/desktop/DesktopAnalyticsClient.h"
 #include "game/content/ContentTables.h"
 #include "game/content/IngredientData.h"
-#include "game/content/RenderArtworkLoader.h"
+#include "game/content/art/RenderArtworkLoader.h"
 #include "game/content/StickerData.h"
 #include "game/drink/Floater.h"
 #include "game/drink/GlassRect.h"

@@ -11,7 +11,7 @@
 #include "game/analytics/desktop/DesktopAnalyticsClient.h"
 #include "game/content/ContentTables.h"
 #include "game/content/IngredientData.h"
-#include "game/content/RenderArtworkLoader.h"
+#include "game/content/art/RenderArtworkLoader.h"
 #include "game/content/StickerData.h"
 #include "game/foundation/LogUtility.h"
 #include "game/progress/view/MoneyManager.h"

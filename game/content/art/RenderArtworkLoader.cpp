@@ -1,4 +1,4 @@
-#include "game/content/RenderArtworkLoader.h"
+#include "game/content/art/RenderArtworkLoader.h"
 
 #include "engine/core/Log.h"
 #include "engine/render/Sprite.h"

@@ -22,10 +22,14 @@ namespace {
 // The ingredient kinds as the analytics events name them.
 const char* AnalyticsType(IngredientData::Class c) {
     switch (c) {
-        case IngredientData::Class::Ice: return "Ice";
-        case IngredientData::Class::Straw: return "Straw";
-        case IngredientData::Class::Canape: return "Canape";
-        default: return "Fruit";
+        case IngredientData::Class::Ice:
+            return "Ice";
+        case IngredientData::Class::Straw:
+            return "Straw";
+        case IngredientData::Class::Canape:
+            return "Canape";
+        default:
+            return "Fruit";
     }
 }
 

@@ -13,7 +13,7 @@
 #include "engine/core/Signal.h"
 
 class CoinBalance {
-  public:
+public:
     static constexpr const char* PREFS_CODE = "Scores";
     static constexpr int DEFAULT_CURRENCY = 0;
     static constexpr int VISUAL_LATENCY = 7;
@@ -56,6 +56,6 @@ class CoinBalance {
     // Told each applied change before the listeners hear of it (the EarnCoins event); may be unset.
     std::function<void(int applied)> analyticsSink;
 
-  private:
+private:
     int m_currency = DEFAULT_CURRENCY;
 };

@@ -62,7 +62,8 @@ protected:
         tpl.collider = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         tpl.mass = 0.02f;
         std::vector<uint8_t> px(4 * 4 * 4, 255);
-        tpl.loadedSprite = Sprite::FromTexture(Texture::Create(4, 4, TextureFormat::RGBA8, px.data(), "lime"));
+        tpl.loadedSprite =
+            Sprite::FromTexture(Texture::Create(4, 4, TextureFormat::RGBA8, px.data(), "lime"));
         unit->floaters.push_back(tpl);
         table->units.push_back(std::move(unit));
         IngredientData::Install(std::move(table));
@@ -89,8 +90,10 @@ TEST_F(DrinkRigTest, TheDropperFillsTheGlassUpToItsCapAndWiresEachFloater) {
     auto* dropper = engine.CreateNode("dropper")->AddComponent<IngredientDropper>(IngredientDropperDef{
         .setup = setup, .glass = glass, .outside = outside, .liquid = manager, .maxFloaters = 2});
     std::vector<std::string> dropped, poured;
-    auto droppedLink = dropper->OnDropped.Connect([&](const IngredientData::Unit& u) { dropped.push_back(u.alias); });
-    auto pouredLink = dropper->OnFloaterPoured.Connect([&](const std::string& alias) { poured.push_back(alias); });
+    auto droppedLink =
+        dropper->OnDropped.Connect([&](const IngredientData::Unit& u) { dropped.push_back(u.alias); });
+    auto pouredLink =
+        dropper->OnFloaterPoured.Connect([&](const std::string& alias) { poured.push_back(alias); });
 
     // The glass fills from nothing: a tap on its first frame finds nothing to float in.
     Input::Get().PushPointer({.phase = PointerEvent::Phase::Down, .position = {270, 480}});

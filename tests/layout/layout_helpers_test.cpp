@@ -122,7 +122,6 @@ TEST_F(LayoutTest, RotationChangeListenerFiresAtEachCrossing) {
     EXPECT_EQ(RotationChangeListener::Normalize(std::nanf("")), 0);
 }
 
-
 TEST_F(LayoutTest, IOSDisableIsAPlainMarker) {
     Node* n = engine.CreateNode("marked");
     n->AddComponent<iOSDisable>();

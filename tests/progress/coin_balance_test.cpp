@@ -14,7 +14,7 @@
 namespace {
 
 class Money : public ::testing::Test {
-  protected:
+protected:
     void TearDown() override { BalanceData::Reset(); }
     // Takes display steps and returns the shown value after each.
     static std::vector<int> Steps(CoinBalance& money, int n) {
@@ -120,7 +120,8 @@ TEST_F(Money, ChangesSaturateAndReportWhatWasAppliedToAnalyticsFirst) {
     CoinBalance money;
     std::vector<std::string> heard;
     money.analyticsSink = [&](int applied) { heard.push_back("analytics " + std::to_string(applied)); };
-    auto link = money.OnRegisteredChange.Connect([&](int amount) { heard.push_back("listener " + std::to_string(amount)); });
+    auto link = money.OnRegisteredChange.Connect(
+        [&](int amount) { heard.push_back("listener " + std::to_string(amount)); });
     money.RegisterChange(100);
     money.RegisterChange(100);
     EXPECT_EQ(money.Currency(), INT_MAX);

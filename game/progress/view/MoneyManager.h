@@ -8,7 +8,7 @@
 #include "game/progress/CoinBalance.h"
 
 class MoneyManager : public eng::Component, public CoinBalance {
-  public:
+public:
     // Loads the stored balance and wires the changes to analytics.
     MoneyManager();
 
@@ -21,6 +21,6 @@ class MoneyManager : public eng::Component, public CoinBalance {
     // Where the shown value is written (set in the scene; may be absent).
     eng::Ref<eng::Text> currencyText;
 
-  protected:
+protected:
     void Update() override { UpdateVisual(); }
 };

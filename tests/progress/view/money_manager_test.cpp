@@ -16,7 +16,7 @@
 namespace {
 
 class MoneyView : public ::testing::Test {
-  protected:
+protected:
     MoneyManager* Make() { return engine.CreateNode("money")->AddComponent<MoneyManager>(); }
     std::unique_ptr<eng::Store> store = eng::Store::OpenMemory();
     eng::Store::ScopedCurrent current{*store};
@@ -57,8 +57,7 @@ TEST_F(MoneyView, EveryChangeIsSentToAnalytics) {
     using P = AnalyticsParameter;
     EXPECT_EQ(client->sent[0].name, "Earn_Coins");
     EXPECT_EQ(client->sent[0].params, (std::vector<P>{P("Total", int64_t(140)), P("Change", int64_t(25))}));
-    EXPECT_EQ(client->sent[1].params,
-              (std::vector<P>{P("Total", int64_t(100)), P("Change", int64_t(-40))}));
+    EXPECT_EQ(client->sent[1].params, (std::vector<P>{P("Total", int64_t(100)), P("Change", int64_t(-40))}));
 }
 
 TEST_F(MoneyView, TheInstanceFollowsTheLiveComponent) {

@@ -44,6 +44,13 @@ void GlassRect::FitByRatio() {
     FitFloorByBanner(bannerHeight_);
 }
 
+void GlassRect::ListenToBannerHeight(eng::Signal<float>& onBannerHeight, float current) {
+    SetBannerHeight(current);
+    if (subscribedToBannerHeight) return;
+    onBannerHeight.Connect(this, [this](float h) { SetBannerHeight(h); });
+    subscribedToBannerHeight = true;
+}
+
 void GlassRect::SetBannerHeight(float pixels) {
     bannerHeight_ = std::isfinite(pixels) && pixels > 0 ? pixels : 0.0f;
     if (fitted_) FitFloorByBanner(bannerHeight_);

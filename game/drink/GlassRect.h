@@ -1,11 +1,13 @@
 #pragma once
 // The glass's rectangle on the play screen: its width follows the screen's shape, its floor
-// rises above the advertising banner (whose height the scene hands it: SetBannerHeight), it lists the glass's colliders (on its direct children)
+// rises above the advertising banner (the scene hands it the banner-height notification to listen
+// to: ListenToBannerHeight), it lists the glass's colliders (on its direct children)
 // and tells where its lowest corner is, where the liquid is anchored.
 #include <optional>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Signal.h"
 #include "game/layout/SizeByCanvas.h"
 
 namespace eng {
@@ -19,6 +21,8 @@ public:
     eng::Ref<eng::Collider2D> floorCollider;
     // The floor's anchored position before the first banner fit.
     std::optional<eng::Vec2> initialFloorAnchorPos;
+    // The banner-height notification is subscribed.
+    bool subscribedToBannerHeight = false;
 
     // The component's own rectangle (looked up once).
     eng::RectTransform* Rt();
@@ -28,6 +32,10 @@ public:
     // bottom-right of the unturned rectangle; the first of equals wins), at the node's depth.
     eng::Vec3 LowestPoint();
 
+    // Follows a banner-height notification (the advertising controller's, wired by the scene):
+    // `current` is the height now, each one raised later lifts the floor again. The link ends with
+    // the glass.
+    void ListenToBannerHeight(eng::Signal<float>& onBannerHeight, float current);
     // The banner's height in screen pixels, as last handed over (0: no banner). Once the glass
     // has fitted itself, each new height lifts the floor at once.
     float BannerHeight() const { return bannerHeight_; }

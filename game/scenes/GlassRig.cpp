@@ -205,10 +205,8 @@ Rig Build(eng::Scene& scene, const Options& options) {
     auto* glassRect = rectNode->AddComponent<GlassRect>();
     glassRect->floorCollider = floorBox;
     // The floor stands above the advertising banner: its height now and each change after.
-    if (AdsController* ads = AdsController::Instance()) {
-        glassRect->SetBannerHeight(ads->AdBannerHeight());
-        ads->OnSetAdBannerHeight.Connect(glassRect, [glassRect](float h) { glassRect->SetBannerHeight(h); });
-    }
+    if (AdsController* ads = AdsController::Instance())
+        glassRect->ListenToBannerHeight(ads->OnSetAdBannerHeight, ads->AdBannerHeight());
 
     Node* mouth = glassNode->CreateChild("Pouring Detector");
     auto* mouthRect = mouth->AddComponent<eng::RectTransform>();

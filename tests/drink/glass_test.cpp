@@ -58,7 +58,8 @@ TEST_F(GlassTest, LowestPointFollowsTheTurn) {
 }
 
 TEST_F(GlassTest, FloorRisesAboveTheBannerFromItsFirstPlace) {
-    // The banner's height arrives through a signal, wired as the play scene wires the ads'.
+    // The banner's height arrives through a notification, handed over as the play scene hands
+    // over the advertising controller's.
     Signal<float> bannerHeight;
     Node* n = engine.CreateNode("glass");
     Rect(n, {2, 4});
@@ -70,7 +71,8 @@ TEST_F(GlassTest, FloorRisesAboveTheBannerFromItsFirstPlace) {
     n->CreateChild("picture");
     auto* glass = n->AddComponent<GlassRect>();
     glass->floorCollider = floorBox;
-    bannerHeight.Connect(glass, [glass](float h) { glass->SetBannerHeight(h); });
+    glass->ListenToBannerHeight(bannerHeight, 48);
+    EXPECT_TRUE(glass->subscribedToBannerHeight);
     auto* floorRect = floor->GetComponent<RectTransform>();
     bannerHeight.Emit(96);  // before the glass has fitted: kept for its first fit
     EXPECT_NEAR(floorRect->AnchoredPosition().y, -1.9f, 1e-5f);
@@ -105,6 +107,7 @@ TEST_F(GlassTest, WithoutABannerTheFloorStays) {
     auto* glass = n->AddComponent<GlassRect>();
     glass->floorCollider = floor->AddComponent<BoxCollider2D>(Vec2{2, 0.2f});
     Frames(1);
+    EXPECT_FALSE(glass->subscribedToBannerHeight);
     EXPECT_EQ(glass->BannerHeight(), 0.0f);
     EXPECT_NEAR(floor->GetComponent<RectTransform>()->AnchoredPosition().y, -1.9f, 1e-5f);
 }

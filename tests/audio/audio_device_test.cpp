@@ -12,6 +12,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Core.h"
 #include "tests/audio/AudioTestUtil.h"
+#include "tests/TestNeeds.h"
 
 using namespace eng;
 using audiotest::Listen;
@@ -264,8 +265,7 @@ namespace {
 
 TEST(AudioClipLoad, EverySoundAndPieceOfMusicOfTheGameDecodes) {
     std::filesystem::path root(BAR_TEST_ASSET_ROOT);
-    if (!std::filesystem::is_directory(root / "Sounds"))
-        GTEST_SKIP() << "the sounds are not generated in this build";
+    BAR_NEED(std::filesystem::is_directory(root / "Sounds")) << "the sounds are not generated in this build";
     Resources::SetRoot(root.string());
     int n = 0;
     for (const char* folder : {"Sounds", "Music"}) {

@@ -4,6 +4,7 @@
 #include "engine/core/Core.h"
 #include "engine/render/Render.h"
 #include "tests/render/GlContext.h"
+#include "tests/TestNeeds.h"
 
 using namespace eng;
 
@@ -28,7 +29,7 @@ using testgl::Rgb;
 
 TEST(RenderGlTest, SpritesMeshesAndARenderTextureLandWhereTheyShould) {
     testgl::Context gl(200, 200);
-    if (!gl.Ok()) GTEST_SKIP() << "no GLES 3 context: " << SDL_GetError();
+    BAR_NEED(gl.Ok()) << "no GLES 3 context: " << SDL_GetError();
     {
         Engine engine;
         auto& renderer = engine.GetSystem<Renderer>();

@@ -9,6 +9,7 @@
 #include "game/screens/LabelFill.h"
 #include "tests/render/GlContext.h"
 #include "tests/render/Golden.h"
+#include "tests/TestNeeds.h"
 
 using namespace eng;
 
@@ -16,7 +17,7 @@ namespace {
 
 TEST(SandboxScreenshotTest, TheSandboxLooksAsItShould) {
     testgl::Context gl(540, 960);
-    if (!gl.Ok()) GTEST_SKIP() << "no GLES 3 context: " << SDL_GetError();
+    BAR_NEED(gl.Ok()) << "no GLES 3 context: " << SDL_GetError();
     Resources::SetRoot(BAR_TEST_ASSET_ROOT);
     FontLibrary::Get().Reset();
     GlyphAtlas::Get().Reset();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/UiFixture.h"
+#include "tests/TestNeeds.h"
 
 using namespace eng;
 
@@ -79,7 +80,7 @@ TEST(LineBreakTest, BreaksAtSpacesAndBetweenCjkCharactersButNotBeforeClosingMark
 class FontTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!testui::UseAssetFonts()) GTEST_SKIP() << "fonts are not in " << BAR_TEST_ASSET_ROOT;
+        BAR_NEED(testui::UseAssetFonts()) << "fonts are not in " << BAR_TEST_ASSET_ROOT;
     }
     void TearDown() override { Resources::SetRoot(""); }
     TextLines Lay(const char* text, const char* lang, float width, int px = 32,
@@ -187,7 +188,7 @@ TEST_F(FontTest, AlignmentPlacesLinesInTheBox) {
 class TextComponentTest : public testui::UiFixture {
 protected:
     void SetUp() override {
-        if (!testui::UseAssetFonts()) GTEST_SKIP() << "fonts are not in " << BAR_TEST_ASSET_ROOT;
+        BAR_NEED(testui::UseAssetFonts()) << "fonts are not in " << BAR_TEST_ASSET_ROOT;
     }
     void TearDown() override { Resources::SetRoot(""); }
 };

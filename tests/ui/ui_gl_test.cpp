@@ -4,6 +4,7 @@
 
 #include "tests/render/GlContext.h"
 #include "tests/ui/UiFixture.h"
+#include "tests/TestNeeds.h"
 
 using namespace eng;
 
@@ -24,7 +25,7 @@ protected:
 
 TEST_F(UiGlTest, RotatedMasksClipMirroredPicturesDrawAndGroupsFade) {
     testgl::Context gl(200, 200);
-    if (!gl.Ok()) GTEST_SKIP() << "no GLES 3 context: " << SDL_GetError();
+    BAR_NEED(gl.Ok()) << "no GLES 3 context: " << SDL_GetError();
     {
         Engine engine;
         auto& renderer = engine.GetSystem<Renderer>();
@@ -85,8 +86,8 @@ TEST_F(UiGlTest, RotatedMasksClipMirroredPicturesDrawAndGroupsFade) {
 
 TEST_F(UiGlTest, TextInEveryLanguageInksItsBox) {
     testgl::Context gl(400, 200);
-    if (!gl.Ok()) GTEST_SKIP() << "no GLES 3 context: " << SDL_GetError();
-    if (!testui::UseAssetFonts()) GTEST_SKIP() << "fonts are not in " << BAR_TEST_ASSET_ROOT;
+    BAR_NEED(gl.Ok()) << "no GLES 3 context: " << SDL_GetError();
+    BAR_NEED(testui::UseAssetFonts()) << "fonts are not in " << BAR_TEST_ASSET_ROOT;
     {
         Engine engine;
         auto& renderer = engine.GetSystem<Renderer>();

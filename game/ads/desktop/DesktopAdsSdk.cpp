@@ -23,10 +23,10 @@ class Dispatcher {
     ~Dispatcher() { Stop(); }
 
     void After(double seconds, std::function<void()> task) {
-        auto due = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
-                                            std::chrono::duration<double>(std::max(0.0, seconds)));
         std::lock_guard lock(mutex_);
         if (stop_) return;
+        auto due = Now() + std::chrono::duration_cast<SteadyClock::duration>(
+                               std::chrono::duration<double>(std::max(0.0, seconds)));
         tasks_.emplace(due, std::move(task));  // equal keys keep insertion order
         wake_.notify_all();
     }
@@ -45,21 +45,40 @@ class Dispatcher {
 
     void WaitIdle() {
         std::unique_lock lock(mutex_);
-        idle_.wait(lock, [this] { return stop_ || (tasks_.empty() && !running_); });
+        idle_.wait(lock, [this] { return stop_ || (!running_ && !AnyDue()); });
+    }
+
+    // From now on the SDK's time moves only by AdvanceManualTime, so tests need not wait.
+    void UseManualTime() {
+        std::lock_guard lock(mutex_);
+        if (!manualNow_) manualNow_ = SteadyClock::now();
+    }
+
+    void AdvanceManualTime(double seconds) {
+        std::lock_guard lock(mutex_);
+        if (!manualNow_) return;
+        *manualNow_ += std::chrono::duration_cast<SteadyClock::duration>(
+            std::chrono::duration<double>(std::max(0.0, seconds)));
+        wake_.notify_all();
     }
 
   private:
     void Loop() {
         std::unique_lock lock(mutex_);
         while (!stop_) {
+            if (!AnyDue()) idle_.notify_all();
             if (tasks_.empty()) {
-                idle_.notify_all();
                 wake_.wait(lock);
                 continue;
             }
             auto first = tasks_.begin();
-            if (SteadyClock::time_point due = first->first; due > SteadyClock::now()) {
-                wake_.wait_until(lock, due);  // a copy: the task may be gone when the wait ends
+            if (SteadyClock::time_point due = first->first; due > Now()) {
+                // A copy of the due time: the task may be gone when the wait ends.
+                if (manualNow_) {
+                    wake_.wait(lock);
+                } else {
+                    wake_.wait_until(lock, due);
+                }
                 continue;
             }
             std::function<void()> task = std::move(first->second);
@@ -72,8 +91,15 @@ class Dispatcher {
         }
     }
 
+    // Under mutex_. With real time every scheduled task counts as due, so WaitIdle waits them all out.
+    SteadyClock::time_point Now() const { return manualNow_ ? *manualNow_ : SteadyClock::now(); }
+    bool AnyDue() const {
+        return !tasks_.empty() && (!manualNow_ || tasks_.begin()->first <= *manualNow_);
+    }
+
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
+    std::optional<SteadyClock::time_point> manualNow_;
     std::multimap<SteadyClock::time_point, std::function<void()>> tasks_;
     bool stop_ = false;
     bool running_ = false;
@@ -402,4 +428,12 @@ RewardedVideoAd& DesktopAdsSdk::RewardedVideo() {
 
 void DesktopAdsSdk::WaitIdle() {
     core_->dispatcher.WaitIdle();
+}
+
+void DesktopAdsSdk::UseManualTime() {
+    core_->dispatcher.UseManualTime();
+}
+
+void DesktopAdsSdk::AdvanceManualTime(double seconds) {
+    core_->dispatcher.AdvanceManualTime(seconds);
 }

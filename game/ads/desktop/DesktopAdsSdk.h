@@ -33,8 +33,12 @@ class DesktopAdsSdk : public AdsSdk {
 
     // The app id given to Initialize (empty before).
     std::string AppId() const;
-    // Blocks until every notification scheduled so far has been delivered (for tests).
+    // Blocks until every notification due so far has been delivered (for tests): with real time,
+    // every one scheduled; with manual time, those due at the manual clock's reading.
     void WaitIdle();
+    // Tests: the SDK's clock stops and moves only by AdvanceManualTime, so latencies cost no waiting.
+    void UseManualTime();
+    void AdvanceManualTime(double seconds);
 
     struct Core;
 

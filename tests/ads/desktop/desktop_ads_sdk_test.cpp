@@ -131,12 +131,16 @@ TEST_F(DesktopAdsSdkTest, ALoadTakesItsLatency) {
     HouseAdsSettings s = Instant();
     s.rewarded.latencyMin = s.rewarded.latencyMax = 0.3;
     DesktopAdsSdk sdk(s, view);
-    auto start = std::chrono::steady_clock::now();
+    sdk.UseManualTime();
     sdk.RewardedVideo().LoadAd({}, "unit");
+    sdk.WaitIdle();
     EXPECT_FALSE(sdk.RewardedVideo().IsLoaded());
+    sdk.AdvanceManualTime(0.29);
+    sdk.WaitIdle();
+    EXPECT_FALSE(sdk.RewardedVideo().IsLoaded()) << "answered before its latency";
+    sdk.AdvanceManualTime(0.02);
     sdk.WaitIdle();
     EXPECT_TRUE(sdk.RewardedVideo().IsLoaded());
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
 }
 
 TEST_F(DesktopAdsSdkTest, ADroppedAdHearsNothingMore) {

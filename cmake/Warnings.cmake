@@ -16,6 +16,11 @@ function(bar_library)
   target_include_directories(${A_NAME} PUBLIC "${CMAKE_SOURCE_DIR}")
   target_link_libraries(${A_NAME} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
   bar_warnings(${A_NAME})
+  # The fuzz targets learn from coverage of the libraries they read with. Only the libraries are
+  # instrumented: clang 14 fails to assemble coroutine-heavy tests with it under the sanitizers.
+  if(BAR_FUZZ)
+    target_compile_options(${A_NAME} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # bar_test(NAME test_core SOURCES ... DEPS ...): a GoogleTest program registered with CTest.

@@ -68,10 +68,12 @@ std::function<V()> BindGetter(O* owner, G getter) {
 template <class V, class O, class S>
 std::function<void(V)> BindSetter(O* owner, S setter) {
     return [owner, setter](V v) mutable {
-        if constexpr (std::is_invocable_v<S&, O*, V>)
+        if constexpr (std::is_invocable_v<S&, O*, V>) {
             std::invoke(setter, owner, v);
-        else
+        } else {
+            (void)owner;  // a setter that knows its target already
             setter(v);
+        }
     };
 }
 

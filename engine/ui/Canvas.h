@@ -91,7 +91,6 @@ private:
     std::vector<Entry> order_;
     std::vector<Clip> clips_;
     std::vector<Op> ops_;
-    long long laidOutFrame_ = -1;
 };
 
 }  // namespace eng

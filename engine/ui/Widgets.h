@@ -43,7 +43,6 @@ private:
     bool pressed_ = false;
     bool lastInteractable_ = true;
     Color baseColor_;
-    bool baseKnown_ = false;
 };
 
 class Button : public Selectable, public IPointerClickHandler {

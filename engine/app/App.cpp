@@ -3,10 +3,12 @@
 #include <epoxy/gl.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "engine/app/InputBridge.h"
+#include "engine/app/ScriptTargets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/resources/Resources.h"
@@ -133,6 +135,8 @@ int App::Run(int argc, char** argv, GameDef def) {
     auto inputBridge = InputBridge::Install(*this);  // input, sensor, audio device, --lang
     if (options_.fixedDt) engine_->GetClock().maximumDeltaTime = std::max(*options_.fixedDt, 1.0f / 3.0f);
 
+    if (script_)
+        script_->findTarget = [this](const std::string& name) { return FindTouchableElement(*engine_, name); };
     int first = def.setup ? def.setup(*this) : 0;
     if (first < 0) {
         Log::Error("APP: the game could not start.");
@@ -158,11 +162,14 @@ int App::Run(int argc, char** argv, GameDef def) {
         TakeScreenshots(engine_->GetClock().UnscaledTime());
         Present();
         if (options_.frames && engine_->FrameCount() >= *options_.frames) break;
+        if (script_ && !script_->Error().empty()) break;
         if (options_.headless && !options_.frames && timedShots_.empty() && pendingShots_.empty() &&
             (!script_ || script_->Finished()))
             break;  // a headless run ends when it has nothing left to do
     }
     Log::Info("APP: {} frames, {:.2f} s of game time.", engine_->FrameCount(), engine_->GetClock().UnscaledTime());
+    const bool scriptFailed = script_ && !script_->Error().empty();
+    if (scriptFailed) std::fprintf(stderr, "%s\n", script_->Error().c_str());
     engine_.reset();
     if (def.shutdown) def.shutdown();
     Store::SetCurrent(nullptr);
@@ -172,7 +179,7 @@ int App::Run(int argc, char** argv, GameDef def) {
     if (window_) SDL_DestroyWindow(window_);
     SDL_Quit();
     g_app = nullptr;
-    return 0;
+    return scriptFailed ? 3 : 0;
 }
 
 void App::PumpEvents() {

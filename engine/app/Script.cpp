@@ -52,6 +52,7 @@ Result<Script> Script::Parse(const std::string& text) {
         else if (verb == "accel") e.kind = K::Accel, ok = bool(ls >> e.value.x >> e.value.y >> e.value.z);
         else if (verb == "shake") e.kind = K::Shake;
         else if (verb == "quit") e.kind = K::Quit;
+        else if (verb == "tap" || verb == "wait") ok = ParseTarget(verb, ls, e);
         else if (verb == "key" || verb == "keydown" || verb == "keyup") {
             e.kind = verb == "key" ? K::Key : verb == "keydown" ? K::KeyDown : K::KeyUp;
             std::string name;
@@ -73,7 +74,12 @@ Result<Script> Script::Parse(const std::string& text) {
 
 void Script::PushDue(double time, int w, int h) {
     using K = ScriptEvent::Kind;
-    while (next_ < events_.size() && events_[next_].time <= time + 1e-9) {
+    while (next_ < events_.size() && events_[next_].time <= time - held_ + 1e-9) {
+        if (events_[next_].kind == K::Tap || events_[next_].kind == K::Wait) {
+            if (!ReachTarget(events_[next_], time, w, h)) return;
+            ++next_;
+            continue;
+        }
         const ScriptEvent& e = events_[next_++];
         SDL_Event ev{};
         int px = int(std::clamp(e.value.x, 0.0f, 1.0f) * float(w - 1) + 0.5f);
@@ -120,6 +126,8 @@ void Script::PushDue(double time, int w, int h) {
             }
             case K::Shake: ev.type = ShakeEventType(); SDL_PushEvent(&ev); break;
             case K::Quit: ev.type = SDL_QUIT; SDL_PushEvent(&ev); break;
+            case K::Tap:
+            case K::Wait: break;  // reached above
         }
     }
 }

@@ -11,11 +11,16 @@
 //   <time> accel <x> <y> <z> an accelerometer sample in g, in the game's axes
 //   <time> shake             a shake, as the desktop stand-in makes one
 //   <time> quit              ends the program
+//   <time> tap <name>        taps the centre of the shown UI element whose node has that name
+//   <time> wait <name>       holds the script's clock until that element is shown and takes touches
 //
 // Times are seconds of unscaled game time; x and y are fractions (0..1) of the screen, from
-// the top-left corner. Lines are replayed in time order.
+// the top-left corner. Lines are replayed in time order. A tap waits as a wait does; a name not
+// shown within TARGET_TIMEOUT seconds ends the run with a script error (Error()).
 #include <SDL.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,12 +30,13 @@
 namespace eng {
 
 struct ScriptEvent {
-    enum class Kind { Down, Move, Up, RightDown, RightMove, RightUp, Key, KeyDown, KeyUp, Accel, Shake, Quit };
+    enum class Kind { Down, Move, Up, RightDown, RightMove, RightUp, Key, KeyDown, KeyUp, Accel, Shake, Quit, Tap, Wait };
     double time = 0;
     Kind kind = Kind::Down;
     Vec3 value{};       // position (x, y) or accelerometer sample
     SDL_Keycode key = SDLK_UNKNOWN;
     int line = 0;
+    std::string target;  // tap and wait: the element's node name
 };
 
 class Script {
@@ -48,9 +54,26 @@ public:
     static Uint32 AccelEventType();  // user.data1 points to a float[3] that the App frees after dispatch
     static Uint32 ShakeEventType();
 
+    // Seconds a tap or wait waits for its element before the run fails.
+    static constexpr double TARGET_TIMEOUT = 10;
+    // Where the named element can be touched, as fractions of the window from its top-left
+    // corner; nullopt while it is not shown or takes no touches. Set by the program.
+    std::function<std::optional<Vec2>(const std::string& name)> findTarget;
+    // Set when the script could not go on (an element never shown); the run should end.
+    const std::string& Error() const { return error_; }
+    // Seconds the script's clock was held by waits so far.
+    double HeldSeconds() const { return held_; }
+
 private:
+    // Tap and wait: true when the element was reached (a tap pushed), false while waiting.
+    bool ReachTarget(const ScriptEvent& e, double time, int windowWidth, int windowHeight);
+    static bool ParseTarget(const std::string& verb, std::istream& in, ScriptEvent& e);
+
     std::vector<ScriptEvent> events_;
     size_t next_ = 0;
+    double held_ = 0;
+    double waitingSince_ = -1;
+    std::string error_;
 };
 
 }  // namespace eng

@@ -17,6 +17,8 @@
 #include "game/drink/RotateByAccelerometer.h"
 #include "game/drink/WaterPouringDetector.h"
 #include "game/liquid/RippleSurface.h"
+#include "game/screens/PlayScreenTweens.h"
+#include "game/screens/PopupAnimation.h"
 
 namespace {
 eng::InstanceLookup<LiquidManager> g_instance;
@@ -62,7 +64,13 @@ void LiquidManager::Start() {
     if (RotateByAccelerometer* r = rotor.Get()) {
         r->OnRotationIntensityChanged.Connect(this, [this] {
             RotateByAccelerometer* tilt = rotor.Get();
-            if (tilt && setRootsHidden) setRootsHidden(tilt->IsOver90(), this);
+            PlayScreenTweens* frame = PlayScreenTweens::Instance();
+            if (!tilt || !frame) return;
+            // The screen's buttons slide away while the glass is past 90° and come back after.
+            if (tilt->IsOver90())
+                frame->HideRoots(this);
+            else
+                frame->ResetRoots(this);
         });
         r->AllowRotation(false, this);
     }
@@ -197,15 +205,11 @@ void LiquidManager::AskForShaking() {
     isPending_ = false;
     isShaking_ = true;
     eng::Log::Info("LIQUID: waiting for a shake");
-    if (eng::Node* hint = hintShake.Get()) {
-        hint->SetActive(true);
-        hint->SetLocalScale({0.6f, 0.6f});
-        eng::Tween::Scale(hint, {1, 1}, 0.35f).SetEase(eng::Ease::OutBack);
-    }
+    if (PopupAnimation* hint = hintShake.Get()) hint->Show();
 }
 
 void LiquidManager::EnoughShaking() {
-    if (eng::Node* hint = hintShake.Get()) hint->SetActive(false);
+    if (PopupAnimation* hint = hintShake.Get()) hint->Hide();
     isShaking_ = false;
     eng::Log::Info("LIQUID: shaken, filling again");
     ApplyNormalTexture();

@@ -24,6 +24,7 @@ class RippleSurface;
 }
 class AudioComponent;
 class GlassRect;
+class PopupAnimation;
 class RotateByAccelerometer;
 class WaterPouringDetector;
 
@@ -53,14 +54,12 @@ public:
     std::vector<std::shared_ptr<eng::Texture>> cocktailTexturesShaken;
     eng::Ref<eng::ParticleSystem> bubblesPs;
     // The hint asking for a shake: shown while the glass waits for one (may be absent).
-    eng::Ref<eng::Node> hintShake;
+    eng::Ref<PopupAnimation> hintShake;
     eng::Ref<AudioComponent> pourIn, pourOut, glassSwingingSound, bubblesSound;
 
     // Wired by the scene to what comes after an empty glass; until the minigame scheduler is
     // there, an unset offer goes straight to the shake hint, as a scheduler with nothing due does.
     std::function<void()> offerMinigame;
-    // The play screen's buttons slide away while the glass is past 90° (true) and come back.
-    std::function<void(bool hidden, eng::Object* caller)> setRootsHidden;
     // One finished fill, for the quests.
     eng::Signal<> OnFillCompleted;
 

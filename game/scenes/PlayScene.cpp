@@ -23,6 +23,8 @@
 #include "game/localization/LoomLocalizeMe.h"
 #include "game/progress/view/MoneyManager.h"
 #include "game/scenes/GlassRig.h"
+#include "game/scenes/PlayFrame.h"
+#include "game/screens/PopupAnimation.h"
 
 namespace PlayScene {
 namespace {
@@ -79,7 +81,14 @@ eng::SceneDef Definition() {
     // The pictures the screen uploads when it is built, decoded ahead on the workers while a
     // loading screen waits (the cocktails' textures are most of them).
     std::vector<std::string> pictures = {"Art/Bar/background.png", GlassRig::Options{}.glassPicture,
-                                         "Art/UI/coin.png", "Art/UI/hint_shake.png",
+                                         "Art/UI/coin.png", "Art/UI/hint_shake.png", "Art/UI/panel_counter.png",
+                                         "Art/UI/coin_glint.png", "Art/UI/button_round_orange.png",
+                                         "Art/UI/button_round_blue.png", "Art/UI/button_round_purple.png",
+                                         "Art/UI/button_round_green.png", "Art/UI/icon_back.png",
+                                         "Art/UI/icon_settings.png", "Art/UI/icon_bar.png", "Art/UI/icon_quests.png",
+                                         "Art/UI/icon_plus.png", "Art/UI/popup_window.png", "Art/UI/popup_header.png",
+                                         "Art/UI/button_green.png", "Art/UI/button_red.png",
+                                         "Art/UI/toast_background.png",
                                          "Art/Particles/bubble_small.png"};
     if (CocktailData* cocktails = CocktailData::Instance()) {
         for (auto& unit : cocktails->units) {
@@ -147,43 +156,9 @@ void Build(eng::Scene& scene) {
                 Sound(managerNode, "Ice On Glass", "Sounds/ice_glass_1.wav", AudioType::Sound, 0.7f),
         });
 
-    // The coin counter at the top and the shake hint, on the canvas.
-    Node* coinPanel = canvas->CreateChild("Coins");
-    UiRect(coinPanel, {1, 1}, {360, 120}, {-40, -60});
-    Node* coinIcon = coinPanel->CreateChild("Coin Icon");
-    UiRect(coinIcon, {0, 0.5f}, {110, 110}, {0, 0});
-    coinIcon->AddComponent<eng::Image>(GlassRig::Art("Art/UI/coin.png", 100))->SetRaycastTarget(false);
-    Node* coinText = coinPanel->CreateChild("Coin Text");
-    UiRect(coinText, {1, 0.5f}, {240, 110}, {0, 0});
-    auto* coinLabel = coinText->AddComponent<eng::Text>();
-    coinLabel->SetRaycastTarget(false);  // the labels show; a tap through them still drops
-    coinLabel->SetFontSize(72);
-    coinLabel->SetBold(true);
-    coinLabel->SetAlignment(eng::TextAnchor::MiddleRight);
-    coinLabel->SetColor(Color::Hex(0xfff3d6));
-    auto* money = scene.CreateNode("Money")->AddComponent<MoneyManager>();
-    money->currencyText = coinLabel;
-
-    Node* hint = canvas->CreateChild("Shake Hint");
-    UiRect(hint, {0.5f, 0.5f}, {640, 560}, {0, 420});
-    Node* hintIcon = hint->CreateChild("Icon");
-    UiRect(hintIcon, {0.5f, 1}, {300, 300}, {0, 0});
-    hintIcon->AddComponent<eng::Image>(GlassRig::Art("Art/UI/hint_shake.png", 100))->SetRaycastTarget(false);
-    Node* hintText = hint->CreateChild("Text");
-    UiRect(hintText, {0.5f, 0}, {640, 160}, {0, 60});
-    auto* hintLabel = hintText->AddComponent<eng::Text>();
-    hintLabel->SetRaycastTarget(false);
-    hintLabel->SetFontSize(64);
-    hintLabel->SetBold(true);
-    hintLabel->SetAlignment(eng::TextAnchor::MiddleCenter);
-    hintLabel->SetColor(Color::Hex(0xfff3d6));
-    hintText->AddComponent<LoomTools::LoomLocalizeMe>()->code = "shake_to_refill";
-    hint->SetActive(false);
-    liquidManager->hintShake = hint;
-
     auto* music = Sound(scene.CreateNode("Music"), "Play Music", "Music/play_loop.ogg", AudioType::Music, 0.45f, true);
-    music->executeOnStart = true;
-    music->stopOtherMusic = true;
+    PlayFrame::Frame frame = PlayFrame::Build(scene, canvas, music);
+    liquidManager->hintShake = frame.hintShake;
 }
 
 }  // namespace PlayScene

@@ -21,6 +21,7 @@
 #include "game/scenes/LoadingScene.h"
 #include "game/scenes/PlayScene.h"
 #include "game/scenes/UiSandbox.h"
+#include "game/scenes/WindowsSandbox.h"
 
 namespace GameScenes {
 namespace {
@@ -89,6 +90,10 @@ eng::GameDef Definition() {
             if (sandbox == "ui") {
                 scenes.Register(UiSandbox::kBuildIndex, UiSandbox::Definition());
                 return UiSandbox::kBuildIndex;
+            }
+            if (sandbox == "windows") {
+                scenes.Register(WindowsSandbox::kBuildIndex, WindowsSandbox::Definition());
+                return WindowsSandbox::kBuildIndex;
             }
             if (sandbox == "liquid") {
                 scenes.Register(LiquidSandbox::kBuildIndex, LiquidSandbox::Definition());

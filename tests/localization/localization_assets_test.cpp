@@ -68,10 +68,12 @@ TEST(LocalizationResource, HoldsEveryKeyTheGameUsesInAllFourLanguages) {
             ASSERT_NE(it, r.dictionary.end()) << "missing key " << key;
             EXPECT_FALSE(it->second.empty()) << key;
         }
-        // Each text is written in its own language, not left to fall back on English.
+        // Each text is written in its own language, not left to fall back on English. A line
+        // break (\n) and a placeholder such as {price} are not words.
+        const std::regex notWords(R"re(\\n|\{[A-Za-z_]+\})re");
         if (std::string(code) != "EN") {
             for (const auto& [key, text] : r.dictionary) {
-                EXPECT_FALSE(HasAsciiLetter(text)) << key.ToString() << ": " << text;
+                EXPECT_FALSE(HasAsciiLetter(std::regex_replace(text, notWords, ""))) << key.ToString() << ": " << text;
             }
         }
     }

@@ -11,6 +11,7 @@
 #include "engine/core/Core.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/drink/LiquidManager.h"
+#include "game/screens/PopupAnimation.h"
 #include "game/drink/RotateByAccelerometer.h"
 #include "game/liquid/RippleSurface.h"
 #include "game/progress/view/MoneyManager.h"
@@ -45,7 +46,7 @@ protected:
         s.filling = lm->IsFilling();
         s.pending = lm->IsPending();
         s.shaking = lm->IsShaking();
-        s.hintShown = lm->hintShake && lm->hintShake->ActiveSelf();
+        s.hintShown = lm->hintShake && lm->hintShake->IsShowing();
         s.tiltAllowed = lm->rotor && lm->rotor->IsRotationAllowed();
         if (auto* renderer = lm->liquid ? lm->liquid->GetComponent<eng::MeshRenderer>() : nullptr) {
             eng::MaterialPropertyBlock block;

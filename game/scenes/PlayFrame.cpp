@@ -1,0 +1,158 @@
+#include "game/scenes/PlayFrame.h"
+
+#include "engine/render/Render.h"
+#include "engine/ui/UI.h"
+#include "game/localization/LoomLocalizeMe.h"
+#include "game/audio/AudioComponent.h"
+#include "game/progress/view/MoneyManager.h"
+#include "game/scenes/GlassRig.h"
+#include "game/scenes/WindowKit.h"
+#include "game/screens/PlayScreenManager.h"
+#include "game/screens/PlayScreenTweens.h"
+
+namespace PlayFrame {
+namespace {
+
+using eng::Color;
+using eng::Node;
+using eng::Vec2;
+using GlassRig::UiRect;
+
+// A group that slides as one, pivoting on its anchor.
+eng::RectTransform* Root(Node* canvas, const char* name, Vec2 anchor, Vec2 size, Vec2 pos) {
+    return UiRect(canvas->CreateChild(name), anchor, size, pos);
+}
+
+// A round button with an icon, filling its root.
+eng::Button* RoundButton(Node* root, const char* name, const char* art, const char* icon, float size) {
+    Node* n = root->CreateChild(name);
+    UiRect(n, {0.5f, 0.5f}, {size, size}, {0, 0})->SetPivot({0.5f, 0.5f});  // turns about its centre
+    n->AddComponent<eng::Image>(GlassRig::Art(art, 100));
+    auto* button = n->AddComponent<eng::Button>();
+    Node* i = n->CreateChild("Icon");
+    UiRect(i, {0.5f, 0.5f}, {size * 0.6f, size * 0.6f}, {0, 0})->SetPivot({0.5f, 0.5f});
+    i->AddComponent<eng::Image>(GlassRig::Art(icon, 100))->SetRaycastTarget(false);
+    button->SetInteractable(false);  // the entry makes it clickable
+    return button;
+}
+
+// A button whose window is not in the game yet: shown dimmed, and pressing it does nothing.
+void NotYet(eng::Button* button) {
+    auto* group = button->node().AddComponent<eng::CanvasGroup>();
+    group->interactable = false;
+}
+
+}  // namespace
+
+Frame Build(eng::Scene& scene, Node* canvas, AudioComponent* music) {
+    Frame f;
+    auto* tweens = scene.CreateNode("Play Screen Tweens")->AddComponent<PlayScreenTweens>();
+    f.tweens = tweens;
+
+    eng::RectTransform* back = Root(canvas, "Root Back", {0, 1}, {170, 170}, {40, -40});
+    eng::RectTransform* settings = Root(canvas, "Root Settings", {1, 1}, {170, 170}, {-40, -40});
+    eng::RectTransform* currency = Root(canvas, "Root Currency", {0.5f, 1}, {460, 130}, {0, -60});
+    eng::RectTransform* openBar = Root(canvas, "Root Open Bar", {0, 0}, {230, 230}, {40, 230});
+    eng::RectTransform* openQuests = Root(canvas, "Root Open Quests", {1, 0}, {190, 190}, {-40, 250});
+    tweens->rootBack = back;
+    tweens->rootSettings = settings;
+    tweens->rootCurrency = currency;
+    tweens->rootOpenBar = openBar;
+    tweens->rootOpenQuests = openQuests;
+
+    tweens->backButton = RoundButton(&back->node(), "Back Button", "Art/UI/button_round_orange.png",
+                                     "Art/UI/icon_back.png", 160);
+    tweens->settingsButton = RoundButton(&settings->node(), "Settings Button", "Art/UI/button_round_blue.png",
+                                         "Art/UI/icon_settings.png", 160);
+    tweens->openBarButton = RoundButton(&openBar->node(), "Open Bar Button", "Art/UI/button_round_purple.png",
+                                        "Art/UI/icon_bar.png", 220);
+    tweens->openQuestsButton = RoundButton(&openQuests->node(), "Open Quests Button", "Art/UI/button_round_green.png",
+                                           "Art/UI/icon_quests.png", 180);
+    NotYet(tweens->settingsButton.Get());
+    NotYet(tweens->openBarButton.Get());
+    NotYet(tweens->openQuestsButton.Get());
+
+    // The coin counter: a panel that slides in, the coin with a glint crossing it, the balance
+    // and the button that will offer coins for a video.
+    Node* panel = currency->node().CreateChild("Currency Image");
+    UiRect(panel, {0, 0.5f}, {380, 110}, {0, 0});
+    auto* panelImage = panel->AddComponent<eng::Image>(GlassRig::Art("Art/UI/panel_counter.png", 100));
+    panelImage->SetRaycastTarget(false);
+    tweens->currencyImage = panel->GetComponent<eng::RectTransform>();
+    Node* coin = panel->CreateChild("Coin Image");
+    UiRect(coin, {0, 0.5f}, {110, 110}, {-10, 0});
+    auto* coinImage = coin->AddComponent<eng::Image>(GlassRig::Art("Art/UI/coin.png", 100));
+    coinImage->SetRaycastTarget(false);
+    tweens->coinImage = coinImage;
+    coin->AddComponent<eng::Mask>()->showMaskGraphic = true;  // the glint shows only over the coin
+    Node* start = coin->CreateChild("Coin Blick Start");
+    UiRect(start, {0.5f, 0.5f}, {10, 10}, {-90, 0});
+    Node* end = coin->CreateChild("Coin Blick End");
+    UiRect(end, {0.5f, 0.5f}, {10, 10}, {90, 0});
+    Node* glint = coin->CreateChild("Coin Blick Image");
+    UiRect(glint, {0.5f, 0.5f}, {50, 110}, {-90, 0})->SetPivot({0.5f, 0.5f});
+    glint->AddComponent<eng::Image>(GlassRig::Art("Art/UI/coin_glint.png", 100))->SetRaycastTarget(false);
+    tweens->coinBlickStart = start->GetComponent<eng::RectTransform>();
+    tweens->coinBlickEnd = end->GetComponent<eng::RectTransform>();
+    tweens->coinBlickImage = glint->GetComponent<eng::RectTransform>();
+    Node* coinText = panel->CreateChild("Coin Text");
+    UiRect(coinText, {1, 0.5f}, {250, 100}, {-30, 0});
+    auto* coinLabel = coinText->AddComponent<eng::Text>();
+    coinLabel->SetRaycastTarget(false);
+    coinLabel->SetFontSize(66);
+    coinLabel->SetBold(true);
+    coinLabel->SetAlignment(eng::TextAnchor::MiddleRight);
+    coinLabel->SetColor(Color::Hex(0xfff3d6));
+    Node* add = currency->node().CreateChild("Add Money Button");
+    UiRect(add, {1, 0.5f}, {100, 100}, {0, 0});
+    add->AddComponent<eng::Image>(GlassRig::Art("Art/UI/button_round_green.png", 100));
+    auto* addButton = add->AddComponent<eng::Button>();
+    Node* plus = add->CreateChild("Icon");
+    UiRect(plus, {0.5f, 0.5f}, {60, 60}, {0, 0})->SetPivot({0.5f, 0.5f});
+    plus->AddComponent<eng::Image>(GlassRig::Art("Art/UI/icon_plus.png", 100))->SetRaycastTarget(false);
+    tweens->addMoneyButton = addButton;
+    NotYet(addButton);
+    f.money = scene.CreateNode("Money")->AddComponent<MoneyManager>();
+    f.money->currencyText = coinLabel;
+
+    // The shake hint grows in when the glass waits for a shake.
+    Node* hint = canvas->CreateChild("Shake Hint");
+    UiRect(hint, {0.5f, 0.5f}, {640, 560}, {0, 420})->SetPivot({0.5f, 0.5f});
+    Node* hintIcon = hint->CreateChild("Icon");
+    UiRect(hintIcon, {0.5f, 1}, {300, 300}, {0, 0});
+    hintIcon->AddComponent<eng::Image>(GlassRig::Art("Art/UI/hint_shake.png", 100))->SetRaycastTarget(false);
+    Node* hintText = hint->CreateChild("Text");
+    UiRect(hintText, {0.5f, 0}, {640, 160}, {0, 60});
+    auto* hintLabel = hintText->AddComponent<eng::Text>();
+    hintLabel->SetRaycastTarget(false);
+    hintLabel->SetFontSize(64);
+    hintLabel->SetBold(true);
+    hintLabel->SetAlignment(eng::TextAnchor::MiddleCenter);
+    hintLabel->SetColor(Color::Hex(0xfff3d6));
+    hintText->AddComponent<LoomTools::LoomLocalizeMe>()->code = "shake_to_refill";
+    auto* pop = hint->AddComponent<PopupWow>();
+    pop->SetMainDuration(0.35f);
+    hint->SetActive(false);
+    f.hintShake = pop;
+
+    // The screen's windows, over everything else; they fade out with the buttons while a tool works.
+    Node* popups = WindowKit::PopupLayer(canvas);
+    tweens->groupPopups = popups->GetComponent<eng::CanvasGroup>();
+    WindowKit::UnlockConfirmations(popups);
+    WindowKit::RatePrompt(popups, 60, 180);
+    WindowKit::Toast(canvas);
+    f.popups = popups;
+
+    auto* manager = scene.CreateNode("Screen Manager")->AddComponent<PlayScreenManager>();
+    manager->escapeReaction = EscapeBehaviour::EscapeReaction::Virtual;
+    manager->mainLoop = music;
+    manager->generalVolume = music ? music->volume : 1;
+    eng::Ref<PlayScreenManager> managerRef(manager);
+    tweens->backButton.Get()->onClick.Connect(manager, [managerRef] {
+        if (PlayScreenManager* m = managerRef.Get()) m->ClickBackFromPlay();
+    });
+    f.manager = manager;
+    return f;
+}
+
+}  // namespace PlayFrame

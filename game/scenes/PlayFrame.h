@@ -1,0 +1,25 @@
+#pragma once
+// The play screen's frame: its buttons in five sliding groups, the coin counter, the layer of
+// its windows, the shake hint, and the managers that animate and run them.
+#include "engine/core/Core.h"
+
+class AudioComponent;
+class MoneyManager;
+class PlayScreenManager;
+class PlayScreenTweens;
+class PopupAnimation;
+
+namespace PlayFrame {
+
+struct Frame {
+    PlayScreenManager* manager = nullptr;
+    PlayScreenTweens* tweens = nullptr;
+    MoneyManager* money = nullptr;
+    PopupAnimation* hintShake = nullptr;
+    eng::Node* popups = nullptr;
+};
+
+// Builds the frame on the play screen's canvas; `music` is the screen's music.
+Frame Build(eng::Scene& scene, eng::Node* canvas, AudioComponent* music);
+
+}  // namespace PlayFrame

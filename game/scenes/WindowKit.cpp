@@ -1,0 +1,336 @@
+#include "game/scenes/WindowKit.h"
+
+#include "engine/audio/AudioClip.h"
+#include "engine/render/Render.h"
+#include "game/audio/AudioComponent.h"
+#include "game/localization/LoomLocalizeMe.h"
+#include "game/scenes/GlassRig.h"
+#include "game/screens/LabelFill.h"
+
+namespace WindowKit {
+namespace {
+
+using eng::Color;
+using eng::Node;
+using eng::Vec2;
+using GlassRig::UiRect;
+
+const Color kInk = Color::Hex(0x4a2b1a);
+const Color kCream = Color::Hex(0xfff3d6);
+
+// A picture with the slicing borders it was drawn for (left, bottom, right, top in pixels).
+std::shared_ptr<eng::Sprite> Sliced(const char* path, eng::Vec4 border) {
+    auto t = GlassRig::Picture(path);
+    if (!t) return nullptr;
+    return eng::Sprite::Create(t, {0, 0, float(t->Width()), float(t->Height())}, {0.5f, 0.5f}, 100, border, path);
+}
+
+eng::Image* Picture(Node* n, std::shared_ptr<eng::Sprite> sprite, bool sliced, bool catches = false) {
+    auto* img = n->AddComponent<eng::Image>(std::move(sprite));
+    if (sliced) img->SetType(eng::Image::Type::Sliced);
+    img->SetRaycastTarget(catches);
+    return img;
+}
+
+eng::Text* Label(Node* n, float size, Color color, eng::TextAnchor align, bool bold, const std::string& key = {}) {
+    auto* t = n->AddComponent<eng::Text>();
+    t->SetFontSize(size);
+    t->SetColor(color);
+    t->SetAlignment(align);
+    t->SetBold(bold);
+    t->SetRaycastTarget(false);
+    if (!key.empty()) n->AddComponent<LoomTools::LoomLocalizeMe>()->code = key;
+    return t;
+}
+
+eng::Button* TextButton(Node* parent, const std::string& name, const char* art, Vec2 anchor, Vec2 size, Vec2 pos,
+                        const std::string& key) {
+    Node* n = parent->CreateChild(name);
+    UiRect(n, anchor, size, pos);
+    Picture(n, Sliced(art, {70, 0, 70, 0}), true, true);
+    auto* b = n->AddComponent<eng::Button>();
+    Node* text = n->CreateChild("Label");
+    Stretch(text)->SetOffsetMin({30, 10});
+    text->GetComponent<eng::RectTransform>()->SetOffsetMax({-30, -10});
+    auto* label = Label(text, 52, Color::White(), eng::TextAnchor::MiddleCenter, true, key);
+    auto* shadow = text->AddComponent<eng::Shadow>();
+    shadow->SetEffectColor(Color(0.2f, 0.1f, 0.05f, 0.5f));
+    shadow->SetEffectDistance({3, -3});
+    (void)label;
+    return b;
+}
+
+// The dimmed cover behind a window: it fades with the window and catches every touch under it.
+PopupBackground* Dimmer(Node* layer, const std::string& name) {
+    Node* n = layer->CreateChild(name + " Background");
+    Stretch(n);
+    auto* img = n->AddComponent<eng::Image>();
+    img->SetColor(Color(0.05f, 0.02f, 0.08f, 0.62f));
+    auto* bg = n->AddComponent<PopupBackground>();
+    n->SetActive(false);
+    return bg;
+}
+
+void AddSounds(PopupAnimation* a) {
+    a->soundShow = Sound(&a->node(), "Show Sound", "Sounds/popup_show.wav", 0.7f);
+    a->soundHide = Sound(&a->node(), "Hide Sound", "Sounds/popup_hide.wav", 0.7f);
+}
+
+// The framed window with its header and title; returns the window's node (inactive).
+Node* Frame(Node* layer, const std::string& name, Vec2 size, const std::string& titleKey) {
+    Node* n = layer->CreateChild(name);
+    UiRect(n, {0.5f, 0.5f}, size, {0, 0})->SetPivot({0.5f, 0.5f});
+    // The frame catches touches, so nothing under the window reacts to a tap on it.
+    Picture(n, Sliced("Art/UI/popup_window.png", {96, 96, 96, 96}), true, true);
+    Node* header = n->CreateChild("Header");
+    UiRect(header, {0.5f, 1}, {std::min(size.x - 80, 700.0f), 150}, {0, 60});
+    Picture(header, Sliced("Art/UI/popup_header.png", {120, 0, 120, 0}), true);
+    Node* title = header->CreateChild("Title");
+    Stretch(title)->SetOffsetMin({60, 10});
+    title->GetComponent<eng::RectTransform>()->SetOffsetMax({-60, -10});
+    Label(title, 58, Color::White(), eng::TextAnchor::MiddleCenter, true, titleKey);
+    return n;
+}
+
+eng::Text* Message(Node* window, Vec2 size, float y, const std::string& key = {}) {
+    Node* n = window->CreateChild("Message");
+    UiRect(n, {0.5f, 0.5f}, size, {0, y})->SetPivot({0.5f, 0.5f});
+    return Label(n, 50, kInk, eng::TextAnchor::MiddleCenter, false, key);
+}
+
+}  // namespace
+
+eng::RectTransform* Stretch(Node* n) {
+    auto* rt = n->AddComponent<eng::RectTransform>();
+    rt->SetAnchors({0, 0}, {1, 1});
+    rt->SetSizeDelta({0, 0});
+    rt->SetAnchoredPosition({0, 0});
+    return rt;
+}
+
+Node* PopupLayer(Node* canvas, const char* name) {
+    Node* n = canvas->CreateChild(name);
+    Stretch(n);
+    n->AddComponent<eng::CanvasGroup>();
+    return n;
+}
+
+AudioComponent* Sound(Node* parent, const char* name, const char* clip, float volume) {
+    auto* a = parent->CreateChild(name)->AddComponent<AudioComponent>();
+    a->type = AudioType::Sound;
+    a->clip = eng::AudioClip::Load(clip);
+    a->volume = volume;
+    return a;
+}
+
+PopupYesNo* QuestionWindow(Node* layer, const QuestionDef& def) {
+    PopupBackground* dim = Dimmer(layer, def.name);
+    Node* n = Frame(layer, def.name, {900, 720}, def.titleKey);
+    auto* group = n->AddComponent<eng::CanvasGroup>();
+    auto* anim = n->AddComponent<PopupTombstone>();
+    anim->canvasGroup = group;
+    anim->notParentBackground = dim;
+    AddSounds(anim);
+    auto* view = n->AddComponent<PopupYesNo>();
+    view->animation = anim;
+    view->msgText = Message(n, {780, 330}, 40);
+    view->localeKeyMsg = def.messageKey;
+    view->replaceCodes = def.replaceCodes;
+    view->btnYes = TextButton(n, "Yes Button", "Art/UI/button_green.png", {0.5f, 0}, {360, 140}, {-200, 70},
+                              def.yesKey);
+    view->btnNo = TextButton(n, "No Button", "Art/UI/button_red.png", {0.5f, 0}, {360, 140}, {200, 70}, def.noKey);
+    if (def.backIsNo) {
+        anim->escapeReaction = EscapeBehaviour::EscapeReaction::Custom;
+        eng::Ref<eng::Button> no = view->btnNo;
+        anim->escapeCustomEvent = {[no] {
+            if (eng::Button* b = no.Get()) b->Press();
+        }};
+    }
+    n->SetActive(false);
+    return view;
+}
+
+MiscPopup* UnlockConfirmations(Node* layer) {
+    struct Kind {
+        MiscPopup::Case id;
+        const char* name;
+        const char* title;
+        const char* message;
+    };
+    const Kind kinds[] = {
+        {MiscPopup::Case::UnlockCocktail, "Unlock Cocktail Window", "unlock_cocktail_title", "unlock_cocktail_message"},
+        {MiscPopup::Case::UnlockAddition, "Unlock Addition Window", "unlock_addition_title", "unlock_addition_message"},
+        {MiscPopup::Case::UnlockGlass, "Unlock Glass Window", "unlock_glass_title", "unlock_glass_message"},
+        {MiscPopup::Case::UnlockSticker, "Unlock Sticker Window", "unlock_sticker_title", "unlock_sticker_message"},
+    };
+    auto* misc = layer->CreateChild("Misc Popup")->AddComponent<MiscPopup>();
+    for (const Kind& k : kinds) {
+        QuestionDef def;
+        def.name = k.name;
+        def.titleKey = k.title;
+        def.messageKey = k.message;
+        def.replaceCodes = {"{price}"};
+        def.yesKey = "button_unlock";
+        def.noKey = "button_cancel";
+        misc->caseSettings.push_back({k.id, QuestionWindow(layer, def)});
+    }
+    return misc;
+}
+
+RateApp* RatePrompt(Node* layer, float startDelaySec, float laterDelaySec) {
+    QuestionDef def;
+    def.name = "Rate Window";
+    def.titleKey = "rate_title";
+    def.messageKey = "rate_message";
+    def.yesKey = "button_rate";
+    def.noKey = "button_later";
+    PopupYesNo* popup = QuestionWindow(layer, def);
+    auto* rate = layer->CreateChild("Rate App")->AddComponent<RateApp>();
+    rate->popup = popup;
+    rate->startDelaySec = startDelaySec;
+    rate->laterDelaySec = laterDelaySec;
+    rate->LoadStoreSettings();
+    return rate;
+}
+
+PopupDelayedButtons* NoticeWindow(Node* layer, const std::string& name, const std::string& titleKey,
+                                  const std::string& messageKey) {
+    PopupBackground* dim = Dimmer(layer, name);
+    Node* n = Frame(layer, name, {860, 640}, titleKey);
+    auto* anim = n->AddComponent<PopupWow>();
+    anim->notParentBackground = dim;
+    anim->SetMainDuration(0.3f);
+    AddSounds(anim);
+    auto* view = n->AddComponent<PopupDelayedButtons>();
+    view->animation = anim;
+    view->msgText = Message(n, {740, 280}, 50);
+    view->localeKeyMsg = messageKey;
+    eng::Button* ok = TextButton(n, "OK Button", "Art/UI/button_green.png", {0.5f, 0}, {380, 140}, {0, 70}, "button_ok");
+    view->delayedButtons = {ok};
+    eng::Ref<PopupDelayedButtons> self(view);
+    ok->onClick.Connect(ok, [self] {
+        if (PopupDelayedButtons* v = self.Get()) v->Hide();
+    });
+    anim->escapeReaction = EscapeBehaviour::EscapeReaction::Custom;
+    anim->escapeCustomEvent = {[self] {
+        if (PopupDelayedButtons* v = self.Get()) v->Hide();
+    }};
+    n->SetActive(false);
+    return view;
+}
+
+PopupScroll* ListWindow(Node* layer, const std::string& name, const std::string& titleKey,
+                        const std::vector<std::vector<std::string>>& rowKeys, int emptyGroup) {
+    PopupBackground* dim = Dimmer(layer, name);
+    Node* n = Frame(layer, name, {900, 1100}, titleKey);
+    auto* group = n->AddComponent<eng::CanvasGroup>();
+    auto* anim = n->AddComponent<PopupTombstone>();
+    anim->canvasGroup = group;
+    anim->notParentBackground = dim;
+    AddSounds(anim);
+    auto* view = n->AddComponent<PopupScroll>();
+    view->animation = anim;
+
+    // The fill sweeps a label over the window's top once it stands still.
+    auto makeFill = [](Node* parent) -> LabelFill* {
+        Node* f = parent->CreateChild("Window Fill");
+        UiRect(f, {0.5f, 1}, {560, 48}, {0, -170});
+        Picture(f, GlassRig::Art("Art/UI/progress_fill.png", 100), false);
+        return f->AddComponent<LabelFill>();
+    };
+    LabelFill* preset = makeFill(n);
+    preset->node().SetName("Window Fill Preset");
+    preset->node().SetActive(false);
+    view->windowFillPreset = preset;
+    view->makeWindowFill = makeFill;
+
+    float y = -300;
+    for (size_t g = 0; g < rowKeys.size(); ++g) {
+        std::vector<eng::Ref<Node>> members;
+        for (const std::string& key : rowKeys[g]) {
+            Node* row = n->CreateChild("Row " + key);
+            UiRect(row, {0.5f, 1}, {760, 120}, {0, y})->SetPivot({0.5f, 0.5f});
+            Picture(row, Sliced("Art/UI/quest_item.png", {40, 40, 40, 40}), true);
+            Node* text = row->CreateChild("Text");
+            Stretch(text)->SetOffsetMin({40, 0});
+            Label(text, 46, kInk, eng::TextAnchor::MiddleLeft, false, key);
+            members.emplace_back(row);
+            if (int(g) == emptyGroup) {
+                row->SetActive(false);  // takes no room in the list
+                continue;
+            }
+            y -= 140;
+        }
+        view->delayedGroups.push_back(std::move(members));
+    }
+    eng::Button* close =
+        TextButton(n, "Close Button", "Art/UI/button_blue.png", {0.5f, 0}, {380, 140}, {0, 70}, "button_close");
+    eng::Ref<PopupScroll> self(view);
+    close->onClick.Connect(close, [self] {
+        if (PopupScroll* v = self.Get()) v->Hide();
+    });
+    anim->escapeReaction = EscapeBehaviour::EscapeReaction::Custom;
+    anim->escapeCustomEvent = {[self] {
+        if (PopupScroll* v = self.Get()) v->Hide();
+    }};
+    n->SetActive(false);
+    return view;
+}
+
+CustomToast* Toast(Node* canvas) {
+    Node* n = canvas->CreateChild("Toast");
+    UiRect(n, {0.5f, 0}, {760, 130}, {0, 420});
+    Picture(n, Sliced("Art/UI/toast_background.png", {56, 0, 56, 0}), true);
+    auto* group = n->AddComponent<eng::CanvasGroup>();
+    group->blocksRaycasts = false;  // a message, not a button: taps go through
+    group->SetAlpha(0);
+    Node* text = n->CreateChild("Text");
+    Stretch(text)->SetOffsetMin({50, 0});
+    text->GetComponent<eng::RectTransform>()->SetOffsetMax({-50, 0});
+    auto* toast = n->AddComponent<CustomToast>();
+    toast->canvasGroup = group;
+    toast->text = Label(text, 46, kCream, eng::TextAnchor::MiddleCenter, true);
+    return toast;
+}
+
+ErrorView* ErrorPanel(Node* canvas) {
+    Node* panel = canvas->CreateChild("Error View");
+    Stretch(panel);
+    auto* cover = panel->AddComponent<eng::Image>();
+    cover->SetColor(Color(0.08f, 0.03f, 0.05f, 0.92f));  // catches every touch while shown
+    Node* title = panel->CreateChild("Title");
+    UiRect(title, {0.5f, 1}, {960, 140}, {0, -160});
+    Label(title, 72, Color::Hex(0xff8a7a), eng::TextAnchor::MiddleCenter, true, "error_title");
+
+    auto* view = panel->AddComponent<ErrorView>();
+    view->viewParent = panel;
+    struct Row {
+        const char* key;
+        eng::Ref<eng::Text>* label;
+        float height;
+    };
+    const Row rows[] = {{"error_type", &view->errorType, 110},
+                        {"error_source", &view->errorSource, 110},
+                        {"error_message", &view->errorMessage, 220},
+                        {"error_stack_trace", &view->errorStackTrace, 500}};
+    float y = -340;
+    for (const Row& r : rows) {
+        Node* caption = panel->CreateChild(std::string("Caption ") + r.key);
+        UiRect(caption, {0.5f, 1}, {960, 70}, {0, y});
+        Label(caption, 40, Color::Hex(0xd9b8a8), eng::TextAnchor::MiddleLeft, true, r.key);
+        Node* value = panel->CreateChild(std::string("Value ") + r.key);
+        UiRect(value, {0.5f, 1}, {960, r.height}, {0, y - 70});
+        *r.label = Label(value, 42, kCream, eng::TextAnchor::UpperLeft, false);
+        y -= 70 + r.height + 20;
+    }
+    eng::Button* close = TextButton(panel, "Close Button", "Art/UI/button_red.png", {0.5f, 0}, {380, 140}, {0, 120},
+                                    "button_close");
+    eng::Ref<ErrorView> self(view);
+    close->onClick.Connect(close, [self] {
+        if (ErrorView* v = self.Get()) v->Hide();
+    });
+    panel->SetActive(false);
+    return view;
+}
+
+}  // namespace WindowKit

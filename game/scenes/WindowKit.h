@@ -1,0 +1,57 @@
+#pragma once
+// Builds the game's windows on a canvas: the dimmed question windows, a growing notice, a
+// scrolling list, the toast and the error view. The play screen and the windows sandbox build
+// them through the same code.
+#include <string>
+#include <vector>
+
+#include "engine/core/Core.h"
+#include "engine/ui/UI.h"
+#include "game/screens/CustomToast.h"
+#include "game/screens/ErrorView.h"
+#include "game/screens/MiscPopup.h"
+#include "game/screens/PopupAnimation.h"
+#include "game/screens/PopupView.h"
+#include "game/screens/RateApp.h"
+
+class AudioComponent;
+
+namespace WindowKit {
+
+// A rectangle stretched over its parent.
+eng::RectTransform* Stretch(eng::Node* n);
+// The layer that holds a screen's windows, over everything else on the canvas.
+eng::Node* PopupLayer(eng::Node* canvas, const char* name = "Popups");
+
+struct QuestionDef {
+    std::string name;            // the window's node name
+    std::string titleKey;        // header text key
+    std::string messageKey;      // message text key
+    std::vector<std::string> replaceCodes;
+    std::string yesKey = "button_yes";
+    std::string noKey = "button_no";
+    // The back key presses "no" (the answer the player gives by leaving).
+    bool backIsNo = true;
+};
+
+// A dimmed question window that rises into place: a PopupTombstone with a PopupYesNo.
+PopupYesNo* QuestionWindow(eng::Node* layer, const QuestionDef& def);
+// The four unlock confirmations and the MiscPopup that asks them, under `layer`.
+MiscPopup* UnlockConfirmations(eng::Node* layer);
+// The rate-the-app question and its RateApp, with the store pages of the game.
+RateApp* RatePrompt(eng::Node* layer, float startDelaySec, float laterDelaySec);
+// A notice that grows from nothing; its one button can be pressed only while it stands still.
+PopupDelayedButtons* NoticeWindow(eng::Node* layer, const std::string& name, const std::string& titleKey,
+                                  const std::string& messageKey);
+// A list whose rows grow in group after group once a fill has swept the window; the rows of
+// `emptyGroup` (an index, or -1) are left inactive.
+PopupScroll* ListWindow(eng::Node* layer, const std::string& name, const std::string& titleKey,
+                        const std::vector<std::vector<std::string>>& rowKeys, int emptyGroup);
+// The toast near the bottom of the screen.
+CustomToast* Toast(eng::Node* canvas);
+// The error view, hidden, over the whole screen.
+ErrorView* ErrorPanel(eng::Node* canvas);
+// A sound component under `parent`.
+AudioComponent* Sound(eng::Node* parent, const char* name, const char* clip, float volume);
+
+}  // namespace WindowKit

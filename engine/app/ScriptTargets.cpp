@@ -33,6 +33,8 @@ bool Script::ReachTarget(const ScriptEvent& e, double time, int w, int h) {
         }
         return false;
     }
+    // The clock stood at this line until now: what follows is timed from the moment it was found.
+    if (waitingSince_ >= 0) held_ = time - e.time;
     waitingSince_ = -1;
     if (e.kind == ScriptEvent::Kind::Wait) return true;
     int px = int(std::clamp(at->x, 0.0f, 1.0f) * float(w - 1) + 0.5f);

@@ -55,6 +55,7 @@ void PopupBackground::Show() {
 
 void PopupBackground::OnEnable() {
     PopupAnimation::OnEnable();
+    if (!showing_) return;  // enabled while hidden (built active): its colour stays as set
     eng::Image* img = ImageComponent();
     if (!img) return;
     if (!hiding_) origin = img->GetColor();

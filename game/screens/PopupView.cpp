@@ -206,4 +206,8 @@ void PopupScroll::StartHide() {
     PopupView::StartHide();
     // Whatever has not grown yet jumps to full size, and the growth's completion still runs.
     if (eng::TweenRunner* r = eng::TweenRunner::Current()) r->Kill(eng::TweenId(this), true);
+    // Hidden before the growth began (the window was still moving in): full size all the same.
+    for (auto& group : delayedGroups)
+        for (auto& ref : group)
+            if (eng::Node* n = ref.Get()) n->SetLocalScale({1, 1});
 }

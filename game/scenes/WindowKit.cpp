@@ -200,6 +200,7 @@ PopupDelayedButtons* NoticeWindow(Node* layer, const std::string& name, const st
     auto* anim = n->AddComponent<PopupWow>();
     anim->notParentBackground = dim;
     anim->SetMainDuration(0.3f);
+    dim->SetMainDuration(0.3f);  // the cover goes with the window
     AddSounds(anim);
     auto* view = n->AddComponent<PopupDelayedButtons>();
     view->animation = anim;

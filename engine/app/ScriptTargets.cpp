@@ -26,8 +26,8 @@ bool Script::ReachTarget(const ScriptEvent& e, double time, int w, int h) {
         if (waitingSince_ < 0) waitingSince_ = time;
         held_ = time - e.time;  // the script's clock stands still at this line
         if (time - waitingSince_ > TARGET_TIMEOUT) {
-            error_ = "script line " + std::to_string(e.line) + ": \"" + e.target + "\" was not shown and touchable within " +
-                     std::to_string(int(TARGET_TIMEOUT)) + " s";
+            error_ = "script line " + std::to_string(e.line) + ": \"" + e.target +
+                     "\" was not shown and touchable within " + std::to_string(int(TARGET_TIMEOUT)) + " s";
             Log::Error("APP: {}", error_);
             next_ = events_.size();  // nothing more is replayed
         }
@@ -68,7 +68,8 @@ namespace eng {
 std::optional<Vec2> FindTouchableElement(Engine& engine, const std::string& name) {
     EventSystem* events = EventSystem::Current();
     Renderer* renderer = engine.FindSystem<Renderer>();
-    if (!events || !renderer || renderer->DrawableWidth() <= 0 || renderer->DrawableHeight() <= 0) return std::nullopt;
+    if (!events || !renderer || renderer->DrawableWidth() <= 0 || renderer->DrawableHeight() <= 0)
+        return std::nullopt;
     for (RectTransform* rt : engine.FindObjectsOfType<RectTransform>()) {
         Node& node = rt->node();
         if (node.Name() != name) continue;

@@ -2,8 +2,8 @@
 
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
-#include "game/localization/LoomLocalizeMe.h"
 #include "game/audio/AudioComponent.h"
+#include "game/localization/LoomLocalizeMe.h"
 #include "game/progress/view/MoneyManager.h"
 #include "game/scenes/GlassRig.h"
 #include "game/scenes/WindowKit.h"
@@ -66,8 +66,8 @@ Frame Build(eng::Scene& scene, Node* canvas, AudioComponent* music) {
                                          "Art/UI/icon_settings.png", 160);
     tweens->openBarButton = RoundButton(&openBar->node(), "Open Bar Button", "Art/UI/button_round_purple.png",
                                         "Art/UI/icon_bar.png", 220);
-    tweens->openQuestsButton = RoundButton(&openQuests->node(), "Open Quests Button", "Art/UI/button_round_green.png",
-                                           "Art/UI/icon_quests.png", 180);
+    tweens->openQuestsButton = RoundButton(&openQuests->node(), "Open Quests Button",
+                                           "Art/UI/button_round_green.png", "Art/UI/icon_quests.png", 180);
     NotYet(tweens->settingsButton.Get());
     NotYet(tweens->openBarButton.Get());
     NotYet(tweens->openQuestsButton.Get());

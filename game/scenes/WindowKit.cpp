@@ -22,7 +22,8 @@ const Color kCream = Color::Hex(0xfff3d6);
 std::shared_ptr<eng::Sprite> Sliced(const char* path, eng::Vec4 border) {
     auto t = GlassRig::Picture(path);
     if (!t) return nullptr;
-    return eng::Sprite::Create(t, {0, 0, float(t->Width()), float(t->Height())}, {0.5f, 0.5f}, 100, border, path);
+    return eng::Sprite::Create(t, {0, 0, float(t->Width()), float(t->Height())}, {0.5f, 0.5f}, 100, border,
+                               path);
 }
 
 eng::Image* Picture(Node* n, std::shared_ptr<eng::Sprite> sprite, bool sliced, bool catches = false) {
@@ -32,7 +33,8 @@ eng::Image* Picture(Node* n, std::shared_ptr<eng::Sprite> sprite, bool sliced, b
     return img;
 }
 
-eng::Text* Label(Node* n, float size, Color color, eng::TextAnchor align, bool bold, const std::string& key = {}) {
+eng::Text* Label(Node* n, float size, Color color, eng::TextAnchor align, bool bold,
+                 const std::string& key = {}) {
     auto* t = n->AddComponent<eng::Text>();
     t->SetFontSize(size);
     t->SetColor(color);
@@ -43,8 +45,8 @@ eng::Text* Label(Node* n, float size, Color color, eng::TextAnchor align, bool b
     return t;
 }
 
-eng::Button* TextButton(Node* parent, const std::string& name, const char* art, Vec2 anchor, Vec2 size, Vec2 pos,
-                        const std::string& key) {
+eng::Button* TextButton(Node* parent, const std::string& name, const char* art, Vec2 anchor, Vec2 size,
+                        Vec2 pos, const std::string& key) {
     Node* n = parent->CreateChild(name);
     UiRect(n, anchor, size, pos);
     Picture(n, Sliced(art, {70, 0, 70, 0}), true, true);
@@ -136,9 +138,10 @@ PopupYesNo* QuestionWindow(Node* layer, const QuestionDef& def) {
     view->msgText = Message(n, {780, 330}, 40);
     view->localeKeyMsg = def.messageKey;
     view->replaceCodes = def.replaceCodes;
-    view->btnYes = TextButton(n, "Yes Button", "Art/UI/button_green.png", {0.5f, 0}, {360, 140}, {-200, 70},
-                              def.yesKey);
-    view->btnNo = TextButton(n, "No Button", "Art/UI/button_red.png", {0.5f, 0}, {360, 140}, {200, 70}, def.noKey);
+    view->btnYes =
+        TextButton(n, "Yes Button", "Art/UI/button_green.png", {0.5f, 0}, {360, 140}, {-200, 70}, def.yesKey);
+    view->btnNo =
+        TextButton(n, "No Button", "Art/UI/button_red.png", {0.5f, 0}, {360, 140}, {200, 70}, def.noKey);
     if (def.backIsNo) {
         anim->escapeReaction = EscapeBehaviour::EscapeReaction::Custom;
         eng::Ref<eng::Button> no = view->btnNo;
@@ -158,10 +161,13 @@ MiscPopup* UnlockConfirmations(Node* layer) {
         const char* message;
     };
     const Kind kinds[] = {
-        {MiscPopup::Case::UnlockCocktail, "Unlock Cocktail Window", "unlock_cocktail_title", "unlock_cocktail_message"},
-        {MiscPopup::Case::UnlockAddition, "Unlock Addition Window", "unlock_addition_title", "unlock_addition_message"},
+        {MiscPopup::Case::UnlockCocktail, "Unlock Cocktail Window", "unlock_cocktail_title",
+         "unlock_cocktail_message"},
+        {MiscPopup::Case::UnlockAddition, "Unlock Addition Window", "unlock_addition_title",
+         "unlock_addition_message"},
         {MiscPopup::Case::UnlockGlass, "Unlock Glass Window", "unlock_glass_title", "unlock_glass_message"},
-        {MiscPopup::Case::UnlockSticker, "Unlock Sticker Window", "unlock_sticker_title", "unlock_sticker_message"},
+        {MiscPopup::Case::UnlockSticker, "Unlock Sticker Window", "unlock_sticker_title",
+         "unlock_sticker_message"},
     };
     auto* misc = layer->CreateChild("Misc Popup")->AddComponent<MiscPopup>();
     for (const Kind& k : kinds) {
@@ -206,7 +212,8 @@ PopupDelayedButtons* NoticeWindow(Node* layer, const std::string& name, const st
     view->animation = anim;
     view->msgText = Message(n, {740, 280}, 50);
     view->localeKeyMsg = messageKey;
-    eng::Button* ok = TextButton(n, "OK Button", "Art/UI/button_green.png", {0.5f, 0}, {380, 140}, {0, 70}, "button_ok");
+    eng::Button* ok =
+        TextButton(n, "OK Button", "Art/UI/button_green.png", {0.5f, 0}, {380, 140}, {0, 70}, "button_ok");
     view->delayedButtons = {ok};
     eng::Ref<PopupDelayedButtons> self(view);
     ok->onClick.Connect(ok, [self] {
@@ -223,7 +230,7 @@ PopupDelayedButtons* NoticeWindow(Node* layer, const std::string& name, const st
 PopupScroll* ListWindow(Node* layer, const std::string& name, const std::string& titleKey,
                         const std::vector<std::vector<std::string>>& rowKeys, int emptyGroup) {
     PopupBackground* dim = Dimmer(layer, name);
-    Node* n = Frame(layer, name, {900, 1100}, titleKey);
+    Node* n = Frame(layer, name, {900, 960}, titleKey);
     auto* group = n->AddComponent<eng::CanvasGroup>();
     auto* anim = n->AddComponent<PopupTombstone>();
     anim->canvasGroup = group;
@@ -264,8 +271,8 @@ PopupScroll* ListWindow(Node* layer, const std::string& name, const std::string&
         }
         view->delayedGroups.push_back(std::move(members));
     }
-    eng::Button* close =
-        TextButton(n, "Close Button", "Art/UI/button_blue.png", {0.5f, 0}, {380, 140}, {0, 70}, "button_close");
+    eng::Button* close = TextButton(n, "Close Button", "Art/UI/button_blue.png", {0.5f, 0}, {380, 140},
+                                    {0, 70}, "button_close");
     eng::Ref<PopupScroll> self(view);
     close->onClick.Connect(close, [self] {
         if (PopupScroll* v = self.Get()) v->Hide();
@@ -324,8 +331,8 @@ ErrorView* ErrorPanel(Node* canvas) {
         *r.label = Label(value, 42, kCream, eng::TextAnchor::UpperLeft, false);
         y -= 70 + r.height + 20;
     }
-    eng::Button* close = TextButton(panel, "Close Button", "Art/UI/button_red.png", {0.5f, 0}, {380, 140}, {0, 120},
-                                    "button_close");
+    eng::Button* close = TextButton(panel, "Close Button", "Art/UI/button_red.png", {0.5f, 0}, {380, 140},
+                                    {0, 120}, "button_close");
     eng::Ref<ErrorView> self(view);
     close->onClick.Connect(close, [self] {
         if (ErrorView* v = self.Get()) v->Hide();

@@ -24,9 +24,9 @@ eng::RectTransform* Stretch(eng::Node* n);
 eng::Node* PopupLayer(eng::Node* canvas, const char* name = "Popups");
 
 struct QuestionDef {
-    std::string name;            // the window's node name
-    std::string titleKey;        // header text key
-    std::string messageKey;      // message text key
+    std::string name;        // the window's node name
+    std::string titleKey;    // header text key
+    std::string messageKey;  // message text key
     std::vector<std::string> replaceCodes;
     std::string yesKey = "button_yes";
     std::string noKey = "button_no";

@@ -67,8 +67,8 @@ void Build(eng::Scene& scene) {
     WindowKit::Stretch(buttons);
     Node* layer = WindowKit::PopupLayer(canvas);
     MiscPopup* misc = WindowKit::UnlockConfirmations(layer);
-    PopupDelayedButtons* notice = WindowKit::NoticeWindow(layer, "Notice Window", "sandbox_notice_title",
-                                                          "sandbox_notice_message");
+    PopupDelayedButtons* notice =
+        WindowKit::NoticeWindow(layer, "Notice Window", "sandbox_notice_title", "sandbox_notice_message");
     PopupScroll* list = WindowKit::ListWindow(
         layer, "List Window", "sandbox_list_title",
         {{"sandbox_list_row_1", "sandbox_list_row_2"}, {"sandbox_list_row_3"}, {"sandbox_list_row_4"}}, 1);
@@ -108,8 +108,9 @@ void Build(eng::Scene& scene) {
     OpenButton(buttons, "Open List", "sandbox_open_list", index++)->onClick.Connect(list, [listRef] {
         if (PopupScroll* v = listRef.Get()) v->Show();
     });
-    OpenButton(buttons, "Open Toast", "sandbox_open_toast", index++)->onClick.Connect(
-        buttons, [] { ToastMessage::ShowCustom(Text("sandbox_toast_message")); });
+    OpenButton(buttons, "Open Toast", "sandbox_open_toast", index++)->onClick.Connect(buttons, [] {
+        ToastMessage::ShowCustom(Text("sandbox_toast_message"));
+    });
     eng::Ref<RateApp> rateRef(rate);
     OpenButton(buttons, "Open Rate", "sandbox_open_rate", index++)->onClick.Connect(rate, [rateRef] {
         if (RateApp* r = rateRef.Get()) r->ShowPopup();

@@ -19,10 +19,12 @@ void CustomToast::Show(const std::string& message) {
     }
     if (!g) return;
     auto fade = [this, g](float to) {
-        return eng::Tween::To(this, [g] { return g->Alpha(); }, [g](float a) { g->SetAlpha(a); }, to, animaTime_)
+        return eng::Tween::To(
+                   this, [g] { return g->Alpha(); }, [g](float a) { g->SetAlpha(a); }, to, animaTime_)
             .SetLink(g);
     };
-    eng::Sequence::Create(this).Append(fade(1)).AppendInterval(showTime).Append(fade(0)).SetId(eng::TweenId(this));
+    eng::Sequence::Create(this).Append(fade(1)).AppendInterval(showTime).Append(fade(0)).SetId(
+        eng::TweenId(this));
 }
 
 CustomToast* ToastMessage::CustomToastInstance() {

@@ -7,10 +7,14 @@ MiscPopup* MiscPopup::Instance() {
 
 const char* MiscPopup::CaseName(Case c) {
     switch (c) {
-        case Case::UnlockCocktail: return "UnlockCocktail";
-        case Case::UnlockAddition: return "UnlockAddition";
-        case Case::UnlockGlass: return "UnlockGlass";
-        case Case::UnlockSticker: return "UnlockSticker";
+        case Case::UnlockCocktail:
+            return "UnlockCocktail";
+        case Case::UnlockAddition:
+            return "UnlockAddition";
+        case Case::UnlockGlass:
+            return "UnlockGlass";
+        case Case::UnlockSticker:
+            return "UnlockSticker";
     }
     return "Unknown";
 }

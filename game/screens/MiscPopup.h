@@ -22,5 +22,6 @@ public:
     std::vector<CaseSetup> caseSettings;
 
     // Asks the case's question (the values fill its placeholders: the price).
-    void ShowPopup(Case popupCase, std::function<void()> onSuccess, const std::vector<std::string>& msgReplacementValues);
+    void ShowPopup(Case popupCase, std::function<void()> onSuccess,
+                   const std::vector<std::string>& msgReplacementValues);
 };

@@ -24,7 +24,9 @@ void PlayScreenManager::ClickBackFromPlay() {
     ToStart();
 }
 
-void PlayScreenManager::OnEscape() { ToStart(); }
+void PlayScreenManager::OnEscape() {
+    ToStart();
+}
 
 void PlayScreenManager::ToStart() {
     Escape::Disconnect(this);

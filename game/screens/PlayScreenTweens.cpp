@@ -13,7 +13,6 @@ eng::Graphic* GraphicOf(eng::Button* b) {
     return b->GetComponent<eng::Graphic>();
 }
 
-
 }  // namespace
 
 PlayScreenTweens* PlayScreenTweens::Instance() {
@@ -52,7 +51,8 @@ void PlayScreenTweens::Start() {
 void PlayScreenTweens::PrepareEntry() {
     if (eng::Graphic* coin = coinImage.Get()) coin->SetAlpha(0);
     if (eng::RectTransform* glint = coinBlickImage.Get())
-        if (eng::RectTransform* from = coinBlickStart.Get()) glint->node().SetLocalPosition(from->node().LocalPosition());
+        if (eng::RectTransform* from = coinBlickStart.Get())
+            glint->node().SetLocalPosition(from->node().LocalPosition());
     if (eng::RectTransform* counter = currencyImage.Get()) {
         eng::Vec3 p = counter->node().LocalPosition();
         counter->node().SetLocalPosition({p.x - 200, p.y, p.z});
@@ -73,12 +73,14 @@ eng::Routine PlayScreenTweens::EntryRoutine() {
             if (eng::Button* b = ref->Get()) b->SetInteractable(true);
     });
     if (eng::Graphic* coin = coinImage.Get())
-        entry.Insert(0, eng::Tween::To(coin, [coin] { return coin->GetColor().a; },
-                                       [coin](float a) { coin->SetAlpha(a); }, 1.0f, 0.2f)
+        entry.Insert(0, eng::Tween::To(
+                            coin, [coin] { return coin->GetColor().a; },
+                            [coin](float a) { coin->SetAlpha(a); }, 1.0f, 0.2f)
                             .SetEase(eng::Ease::Linear));
     if (eng::RectTransform* counter = currencyImage.Get())
-        entry.Insert(0.2f, eng::Tween::LocalMoveX(&counter->node(), counter->node().LocalPosition().x + 200, 0.3f)
-                               .SetEase(eng::Ease::OutQuad));
+        entry.Insert(0.2f,
+                     eng::Tween::LocalMoveX(&counter->node(), counter->node().LocalPosition().x + 200, 0.3f)
+                         .SetEase(eng::Ease::OutQuad));
     if (eng::RectTransform* glint = coinBlickImage.Get())
         if (eng::RectTransform* to = coinBlickEnd.Get())
             entry.Insert(0.3f, eng::Tween::LocalMove(&glint->node(), to->node().LocalPosition().xy(), 0.3f)
@@ -86,12 +88,13 @@ eng::Routine PlayScreenTweens::EntryRoutine() {
     if (eng::Button* add = addMoneyButton.Get()) {
         if (eng::Graphic* g = GraphicOf(add)) {
             eng::Ref<eng::Button> addRef(add);
-            entry.Insert(0.5f, eng::Tween::To(g, [g] { return g->GetColor().a; }, [g](float a) { g->SetAlpha(a); },
-                                              1.0f, 0.25f)
-                                   .SetEase(eng::Ease::OutQuad)
-                                   .OnComplete([addRef] {
-                                       if (eng::Button* b = addRef.Get()) b->SetInteractable(true);
-                                   }));
+            entry.Insert(
+                0.5f, eng::Tween::To(
+                          g, [g] { return g->GetColor().a; }, [g](float a) { g->SetAlpha(a); }, 1.0f, 0.25f)
+                          .SetEase(eng::Ease::OutQuad)
+                          .OnComplete([addRef] {
+                              if (eng::Button* b = addRef.Get()) b->SetInteractable(true);
+                          }));
         } else {
             add->SetInteractable(true);
         }
@@ -128,13 +131,15 @@ void PlayScreenTweens::HideRoots(eng::Object* invoker) {
         if (eng::TweenRunner* r = eng::TweenRunner::Current()) r->KillTarget(g);
         g->blocksRaycasts = false;
         g->interactable = false;
-        eng::Tween::To(g, [g] { return g->Alpha(); }, [g](float a) { g->SetAlpha(a); }, 0.0f, ROOTS_TIME);
+        eng::Tween::To(
+            g, [g] { return g->Alpha(); }, [g](float a) { g->SetAlpha(a); }, 0.0f, ROOTS_TIME);
     }
     if (eng::ParticleSystem* ps = bubblesPs.Get()) ps->Stop();
 }
 
 void PlayScreenTweens::ResetRoots(eng::Object* invoker) {
-    std::erase_if(rootInvokers, [invoker](const eng::Ref<eng::Object>& r) { return !r.Get() || r.Get() == invoker; });
+    std::erase_if(rootInvokers,
+                  [invoker](const eng::Ref<eng::Object>& r) { return !r.Get() || r.Get() == invoker; });
     if (!rootInvokers.empty()) return;
     MoveRoots(false);
     if (eng::CanvasGroup* g = groupPopups.Get()) {
@@ -142,7 +147,8 @@ void PlayScreenTweens::ResetRoots(eng::Object* invoker) {
         g->blocksRaycasts = false;
         g->interactable = false;
         eng::Ref<eng::ParticleSystem> bubbles = bubblesPs;
-        eng::Tween::To(g, [g] { return g->Alpha(); }, [g](float a) { g->SetAlpha(a); }, 1.0f, ROOTS_TIME)
+        eng::Tween::To(
+            g, [g] { return g->Alpha(); }, [g](float a) { g->SetAlpha(a); }, 1.0f, ROOTS_TIME)
             .OnComplete([g, bubbles] {
                 g->blocksRaycasts = true;
                 g->interactable = true;

@@ -4,14 +4,20 @@
 
 namespace {
 
-eng::TweenRunner* Runner() { return eng::TweenRunner::Current(); }
+eng::TweenRunner* Runner() {
+    return eng::TweenRunner::Current();
+}
 
 }  // namespace
 
 // ---- the base step ----
 
-void PopupAnimation::Show() { BaseShow(); }
-void PopupAnimation::Hide() { BaseHide(); }
+void PopupAnimation::Show() {
+    BaseShow();
+}
+void PopupAnimation::Hide() {
+    BaseHide();
+}
 
 void PopupAnimation::BaseShow() {
     if (JoinsEscapeStack()) Escape::Connect(this);
@@ -71,7 +77,8 @@ void PopupBackground::FadeIn() {
     eng::Image* img = ImageComponent();
     if (!img) return;
     if (eng::TweenRunner* r = Runner()) r->KillTarget(img);
-    eng::Tween::To(img, &eng::Image::GetColor, &eng::Image::SetColor, origin, mainDuration_).SetEase(showEase_);
+    eng::Tween::To(img, &eng::Image::GetColor, &eng::Image::SetColor, origin, mainDuration_)
+        .SetEase(showEase_);
 }
 
 void PopupBackground::Hide() {
@@ -185,7 +192,8 @@ void PopupTombstone::RunShowTweens(bool fromHidden) {
         .SetLink(this);
     if (eng::CanvasGroup* g = canvasGroup.Get()) {
         if (fromHidden) g->SetAlpha(0);
-        eng::Tween::To(rt, [g] { return g->Alpha(); }, [g](float a) { g->SetAlpha(a); }, 1.0f, mainDuration_)
+        eng::Tween::To(
+            rt, [g] { return g->Alpha(); }, [g](float a) { g->SetAlpha(a); }, 1.0f, mainDuration_)
             .SetEase(showEase_)
             .SetLink(g);
     }
@@ -214,7 +222,8 @@ void PopupTombstone::Hide() {
         })
         .SetLink(this);
     if (eng::CanvasGroup* g = canvasGroup.Get())
-        eng::Tween::To(rt, [g] { return g->Alpha(); }, [g](float a) { g->SetAlpha(a); }, 0.0f, mainDuration_)
+        eng::Tween::To(
+            rt, [g] { return g->Alpha(); }, [g](float a) { g->SetAlpha(a); }, 0.0f, mainDuration_)
             .SetEase(hideEase_)
             .SetLink(g);
 }
@@ -245,9 +254,12 @@ void PopupWow::Hide() {
     KillWindowTweens();
     hiding_ = true;
     CreateBlocker(false);
-    eng::Tween::Scale(&node(), 0.0f, mainDuration_).SetEase(hideEase_).OnComplete([this] {
-        hiding_ = false;
-        node().SetActive(false);
-        DestroyBlocker();
-    }).SetLink(this);
+    eng::Tween::Scale(&node(), 0.0f, mainDuration_)
+        .SetEase(hideEase_)
+        .OnComplete([this] {
+            hiding_ = false;
+            node().SetActive(false);
+            DestroyBlocker();
+        })
+        .SetLink(this);
 }

@@ -21,7 +21,8 @@ std::optional<std::string> PopupView::ComposeMessage(std::string text, const std
             continue;
         }
         // Searching on after each inserted value: a value holding its own code is not replaced again.
-        for (size_t at = text.find(code); at != std::string::npos; at = text.find(code, at + values[i].size()))
+        for (size_t at = text.find(code); at != std::string::npos;
+             at = text.find(code, at + values[i].size()))
             text.replace(at, code.size(), values[i]);
     }
     return text;
@@ -29,7 +30,9 @@ std::optional<std::string> PopupView::ComposeMessage(std::string text, const std
 
 // ---- showing and hiding ----
 
-void PopupView::Awake() { Wire(); }
+void PopupView::Awake() {
+    Wire();
+}
 
 void PopupView::Wire() {
     PopupAnimation* a = animation.Get();
@@ -41,7 +44,9 @@ void PopupView::Wire() {
     a->OnAfterHide = [this] { AfterHide(); };
 }
 
-bool PopupView::Show(const Values& replacementValues) { return Show(Callback{}, Callback{}, replacementValues); }
+bool PopupView::Show(const Values& replacementValues) {
+    return Show(Callback{}, Callback{}, replacementValues);
+}
 
 bool PopupView::Show(Callback after, const Values& replacementValues) {
     return Show(Callback{}, std::move(after), replacementValues);
@@ -54,8 +59,8 @@ bool PopupView::Show(Callback before, Callback after, const Values& replacementV
         std::string text = source ? source->GetLocalText(localeKeyMsg) : std::string();
         std::optional<std::string> message = ComposeMessage(std::move(text), replaceCodes, replacementValues);
         if (!message) {
-            eng::Log::Error("POPUP: \"{}\" is not shown: its message \"{}\" does not fit the values", node().Name(),
-                            localeKeyMsg);
+            eng::Log::Error("POPUP: \"{}\" is not shown: its message \"{}\" does not fit the values",
+                            node().Name(), localeKeyMsg);
             return false;
         }
         label->SetText(std::move(*message));
@@ -73,8 +78,12 @@ bool PopupView::Show(Callback before, Callback after, const Values& replacementV
     return true;
 }
 
-void PopupView::Hide() { Hide(Callback{}, Callback{}); }
-void PopupView::Hide(Callback after) { Hide(Callback{}, std::move(after)); }
+void PopupView::Hide() {
+    Hide(Callback{}, Callback{});
+}
+void PopupView::Hide(Callback after) {
+    Hide(Callback{}, std::move(after));
+}
 
 void PopupView::Hide(Callback before, Callback after) {
     OnStartHide = std::move(before);
@@ -194,7 +203,8 @@ void PopupScroll::GrowGroups() {
             if (eng::Node* n = ref.Get(); n && n->ActiveInHierarchy()) anyActive = true;
         if (!anyActive) continue;  // an empty group takes no time
         for (auto& ref : group)
-            if (eng::Node* n = ref.Get()) seq.Insert(t, eng::Tween::Scale(n, 1.0f, GROUPS_SHOW_TIME).SetEase(eng::Ease::OutQuad));
+            if (eng::Node* n = ref.Get())
+                seq.Insert(t, eng::Tween::Scale(n, 1.0f, GROUPS_SHOW_TIME).SetEase(eng::Ease::OutQuad));
         t += GROUPS_DELAY;
     }
     seq.OnComplete([this] {

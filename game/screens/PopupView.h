@@ -24,7 +24,6 @@ namespace LoomTools {
 class LoomTextSource;
 }
 
-
 class PopupView : public eng::Component {
 public:
     using Callback = std::function<void()>;

@@ -16,7 +16,9 @@ RateApp* RateApp::Instance() {
     return lookup.Get();
 }
 
-std::string RateApp::PlatformName() { return SDL_GetPlatform(); }
+std::string RateApp::PlatformName() {
+    return SDL_GetPlatform();
+}
 
 std::string RateApp::AppMarketURL() const {
     auto it = storePages.find(PlatformName());
@@ -88,7 +90,10 @@ void RateApp::ShowPopup() {
     if (eng::Button* yes = p->btnYes.Get()) {
         eng::Node& n = yes->node();
         n.SetLocalScale({1, 1});
-        eng::Tween::Scale(&n, 1.15f, 1.0f).SetLoops(-1, eng::LoopType::Yoyo).SetId(eng::TweenId(this)).SetLink(this);
+        eng::Tween::Scale(&n, 1.15f, 1.0f)
+            .SetLoops(-1, eng::LoopType::Yoyo)
+            .SetId(eng::TweenId(this))
+            .SetLink(this);
     }
 }
 
@@ -108,7 +113,8 @@ void RateApp::AnswerYes() {
 
 void RateApp::AnswerNo() {
     HidePopup();
-    if (AdsController* ads = AdsController::Instance()) ads->ShowEvent(AdsController::AdsEvent::SceneAndPopup);
+    if (AdsController* ads = AdsController::Instance())
+        ads->ShowEvent(AdsController::AdsEvent::SceneAndPopup);
     AnalyticsManager::Send(AnalyticsManager::Event::ClickRateLater);
 }
 

@@ -1,12 +1,13 @@
 // The card pool: filling one copy a frame, lending before it is full, giving back, and copies
 // that someone else destroyed.
+#include "game/bar/Pool.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 
 #include "engine/core/Core.h"
-#include "game/bar/Pool.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ protected:
                 return n;
             };
         };
-        pool->setups = {{Label::BarItemIngredient, make("ingredient"), 5}, {Label::BarItemGlass, make("glass"), 2}};
+        pool->setups = {{Label::BarItemIngredient, make("ingredient"), 5},
+                        {Label::BarItemGlass, make("glass"), 2}};
         engine->EndBatch();
     }
     size_t Slots(size_t setup) const { return pool->poolMap[setup].size(); }

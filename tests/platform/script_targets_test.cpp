@@ -82,34 +82,35 @@ int LateButton::backs = 0;
 double LateButton::clickTime = 0;
 
 int RunScript(const std::string& text, const std::string& name) {
-    std::string dir = (std::filesystem::temp_directory_path() / ("bar-script-" + std::to_string(::getpid()) + name))
-                          .string();
+    std::string dir =
+        (std::filesystem::temp_directory_path() / ("bar-script-" + std::to_string(::getpid()) + name))
+            .string();
     std::filesystem::create_directories(dir);
     std::string script = dir + "/s.txt";
     std::ofstream(script) << text;
     std::string saveDir = dir + "/save";
-    const char* argv[] = {"game",   "--headless",    "--fixed-dt", "0.05",  "--script",
+    const char* argv[] = {"game",         "--headless", "--fixed-dt",    "0.05",   "--script",
                           script.c_str(), "--save-dir", saveDir.c_str(), "--size", "200x300"};
     GameDef def;
     def.setup = [](App& app) {
         testgl::PinDriverLibraries();
-        app.GetEngine().Scenes().Register(0, {"probe", [](Scene& s) {
-                                                  Node* canvas = s.CreateNode("Canvas");
-                                                  canvas->AddComponent<Canvas>();
-                                                  canvas->AddComponent<CanvasScaler>();
-                                                  Node* b = canvas->CreateChild("Late Button");
-                                                  auto* rt = b->AddComponent<RectTransform>();
-                                                  rt->SetSizeDelta({300, 200});
-                                                  rt->SetAnchoredPosition({200, -300});
-                                                  b->AddComponent<Image>();
-                                                  b->AddComponent<Button>()->onClick.Connect(b, [] {
-                                                      ++LateButton::clicks;
-                                                      LateButton::clickTime =
-                                                          Engine::Current()->GetClock().UnscaledTime();
-                                                  });
-                                                  b->SetActive(false);
-                                                  s.CreateNode("probe")->AddComponent<LateButton>()->button = b;
-                                              }});
+        app.GetEngine().Scenes().Register(
+            0, {"probe", [](Scene& s) {
+                    Node* canvas = s.CreateNode("Canvas");
+                    canvas->AddComponent<Canvas>();
+                    canvas->AddComponent<CanvasScaler>();
+                    Node* b = canvas->CreateChild("Late Button");
+                    auto* rt = b->AddComponent<RectTransform>();
+                    rt->SetSizeDelta({300, 200});
+                    rt->SetAnchoredPosition({200, -300});
+                    b->AddComponent<Image>();
+                    b->AddComponent<Button>()->onClick.Connect(b, [] {
+                        ++LateButton::clicks;
+                        LateButton::clickTime = Engine::Current()->GetClock().UnscaledTime();
+                    });
+                    b->SetActive(false);
+                    s.CreateNode("probe")->AddComponent<LateButton>()->button = b;
+                }});
         return 0;
     };
     LateButton::clicks = LateButton::backs = 0;

@@ -48,8 +48,9 @@ std::vector<Sample> RunGame(std::vector<std::string> args, const std::string& na
     fs::path dir = fs::temp_directory_path() / ("bar-windows-" + name + std::to_string(::getpid()));
     fs::remove_all(dir);
     std::string saveDir = (dir / "save").string();
-    std::vector<std::string> all = {"game",     "--headless",        "--fixed-dt", "0.0166667",   "--assets",
-                                    BAR_TEST_ASSET_ROOT, "--save-dir", saveDir,     "--size",      "270x480"};
+    std::vector<std::string> all = {
+        "game",       "--headless", "--fixed-dt", "0.0166667", "--assets", BAR_TEST_ASSET_ROOT,
+        "--save-dir", saveDir,      "--size",     "270x480"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
@@ -105,7 +106,8 @@ TEST(WindowsReplay, TheBackKeyLeavesThePlayScreenForItsNeighbour) {
     ASSERT_NE(f, nullptr);
     std::fputs("0.5 wait Back Button\n0.6 key Escape\n", f);
     std::fclose(f);
-    std::vector<Sample> s = RunGame({"--scene", "play", "--script", script.string(), "--frames", "150"}, "play");
+    std::vector<Sample> s =
+        RunGame({"--scene", "play", "--script", script.string(), "--frames", "150"}, "play");
     fs::remove(script);
     ASSERT_FALSE(s.empty());
     EXPECT_EQ(s.front().scene, GameScenes::Play);

@@ -148,11 +148,13 @@ TEST_F(PlayFrameTest, TheEntryMakesTheButtonsClickableAndTheOpenBarButtonWiggles
 // first, then goes back to scene 1; a window still open when the screen goes leaves no entry.
 TEST_F(PlayFrameTest, TheBackKeyClosesTheTopWindowFirstThenLeavesTheScreen) {
     struct Plain : ScreenManager {};
-    engine->Scenes().Register(1, {"previous", [](eng::Scene& s) { s.CreateNode("m")->AddComponent<Plain>(); }});
+    engine->Scenes().Register(1,
+                              {"previous", [](eng::Scene& s) { s.CreateNode("m")->AddComponent<Plain>(); }});
     eng::Ref<PopupTombstone> window, second;
     engine->Scenes().Register(2, {"play", [&](eng::Scene& s) {
                                       Build(&s);
-                                      auto* m = s.CreateNode("Screen Manager")->AddComponent<PlayScreenManager>();
+                                      auto* m =
+                                          s.CreateNode("Screen Manager")->AddComponent<PlayScreenManager>();
                                       m->escapeReaction = EscapeBehaviour::EscapeReaction::Virtual;
                                       auto make = [&](const char* name) {
                                           eng::Node* n = s.CreateNode(name);

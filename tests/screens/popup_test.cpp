@@ -87,7 +87,11 @@ TEST(PopupMessage, LineBreaksAndCodesAreReplacedInOrder) {
         {"every occurrence", "{a}+{a}", {"{a}"}, {"x"}, "x+x", nullptr},
         {"a value holding a later code", "{a}!", {"{a}", "{b}"}, {"<{b}>", "B"}, "<B>!", nullptr},
         {"a value holding its own code", "{a}", {"{a}"}, {"{a}{a}"}, "{a}{a}", nullptr},
-        {"codes and values disagree", "{a} {b}", {"{a}", "{b}"}, {"1"}, std::nullopt,
+        {"codes and values disagree",
+         "{a} {b}",
+         {"{a}", "{b}"},
+         {"1"},
+         std::nullopt,
          "Wrong substring replacement settings!"},
         {"an empty code", "{a} and more", {"", "{a}"}, {"zzz", "5"}, "5 and more", "is empty; skipped"},
     };
@@ -137,7 +141,9 @@ TEST_F(PopupTest, EachDefinitionOfTheOptionsAnswersOneClick) {
     Window w = Tombstone();
     auto* view = w.node->AddComponent<PopupYesNo>();
     view->animation = w.animation;
-    auto button = [&](const char* name) { return Rect(w.node, name, {100, 60})->AddComponent<eng::Button>(); };
+    auto button = [&](const char* name) {
+        return Rect(w.node, name, {100, 60})->AddComponent<eng::Button>();
+    };
     view->btnYes = button("Yes");
     view->btnNo = button("No");
     view->btnExtra = button("Extra");
@@ -210,7 +216,8 @@ TEST_F(PopupTest, TheBlockerCoversTheScreenOnlyWhileTheWindowMoves) {
     eng::Graphic* hit = events->RaycastTop(corner);
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(&hit->node(), w.animation->RaycastBlocker()) << "a tap anywhere lands on the blocker";
-    EXPECT_EQ(w.node->ChildCount() - 1, size_t(w.animation->RaycastBlocker()->SiblingIndex())) << "over the contents";
+    EXPECT_EQ(w.node->ChildCount() - 1, size_t(w.animation->RaycastBlocker()->SiblingIndex()))
+        << "over the contents";
     Advance(0.3f);
     EXPECT_EQ(w.animation->RaycastBlocker(), nullptr);
     hit = events->RaycastTop(corner);

@@ -179,10 +179,12 @@ TEST_F(WindowsTest, AConfirmationHidesBeforeThePurchaseAndAMissingCaseShowsNothi
     Advance(0.1f);
     int bought = 0;
     bool hiddenFirst = false;
-    misc->ShowPopup(MiscPopup::Case::UnlockGlass, [&] {
-        ++bought;
-        hiddenFirst = !glass->IsActive();
-    }, {"120"});
+    misc->ShowPopup(MiscPopup::Case::UnlockGlass,
+                    [&] {
+                        ++bought;
+                        hiddenFirst = !glass->IsActive();
+                    },
+                    {"120"});
     Advance(0.5f);
     ASSERT_TRUE(glass->IsActive());
     glass->btnYes.Get()->Press();

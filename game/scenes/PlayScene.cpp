@@ -24,6 +24,7 @@
 #include "game/progress/view/MoneyManager.h"
 #include "game/scenes/GlassRig.h"
 #include "game/scenes/PlayFrame.h"
+#include "game/screens/PlayScreenManager.h"
 #include "game/screens/PopupAnimation.h"
 
 namespace PlayScene {
@@ -159,6 +160,14 @@ void Build(eng::Scene& scene) {
     auto* music = Sound(scene.CreateNode("Music"), "Play Music", "Music/play_loop.ogg", AudioType::Music, 0.45f, true);
     PlayFrame::Frame frame = PlayFrame::Build(scene, canvas, music);
     liquidManager->hintShake = frame.hintShake;
+    // Until the minigames exist, every drink ends as a scheduler with nothing due ends: at once,
+    // telling the screen that the (absent) minigame is over.
+    eng::Ref<PlayScreenManager> manager(frame.manager);
+    eng::Ref<LiquidManager> liquidRef(liquidManager);
+    liquidManager->offerMinigame = [manager, liquidRef] {
+        if (PlayScreenManager* m = manager.Get()) m->MinigameExited();
+        if (LiquidManager* lm = liquidRef.Get()) lm->AskForShaking();
+    };
 }
 
 }  // namespace PlayScene

@@ -5,6 +5,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/content/GlassData.h"
 #include "game/content/StickerData.h"
+#include "game/screens/RateApp.h"
 
 void PlayScreenManager::Start() {
     Escape::Connect(this);
@@ -17,6 +18,11 @@ void PlayScreenManager::PlayMainLoop() {
     if (AudioManager* audio = AudioManager::Instance()) audio->StopAllMusic(music->AllClips());
     music->volume = generalVolume;
     music->Execute();
+}
+
+void PlayScreenManager::MinigameExited() {
+    PlayMainLoop();
+    if (RateApp* rate = RateApp::Instance()) rate->ShowPopup();
 }
 
 void PlayScreenManager::ClickBackFromPlay() {

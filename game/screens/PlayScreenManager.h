@@ -17,6 +17,9 @@ public:
     void ToStart();
     // Stops every other piece of music and plays the screen's own at generalVolume.
     void PlayMainLoop();
+    // A minigame ended or was closed (or none was due): the screen's music comes back and the
+    // rate prompt may ask.
+    void MinigameExited();
 
 protected:
     void Start() override;

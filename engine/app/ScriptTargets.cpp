@@ -1,6 +1,7 @@
 // The script's tap and wait: input aimed at a UI element by its node's name, so a replay keeps
 // working when the layout moves things about.
 #include <algorithm>
+#include <cmath>
 #include <istream>
 
 #include "engine/app/Script.h"
@@ -37,8 +38,8 @@ bool Script::ReachTarget(const ScriptEvent& e, double time, int w, int h) {
     if (waitingSince_ >= 0) held_ = time - e.time;
     waitingSince_ = -1;
     if (e.kind == ScriptEvent::Kind::Wait) return true;
-    int px = int(std::clamp(at->x, 0.0f, 1.0f) * float(w - 1) + 0.5f);
-    int py = int(std::clamp(at->y, 0.0f, 1.0f) * float(h - 1) + 0.5f);
+    const int px = int(std::lround(std::clamp(at->x, 0.0f, 1.0f) * float(w - 1)));
+    const int py = int(std::lround(std::clamp(at->y, 0.0f, 1.0f) * float(h - 1)));
     for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
         SDL_Event ev{};
         ev.type = type;

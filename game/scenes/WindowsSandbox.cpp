@@ -25,7 +25,8 @@ std::string Text(const char* key) {
 
 eng::Button* OpenButton(Node* parent, const char* name, const char* key, int index) {
     const float x = index % 2 == 0 ? -250.0f : 250.0f;
-    const float y = 520.0f - float(index / 2) * 190.0f;
+    const int row = index / 2;
+    const float y = 520.0f - float(row) * 190.0f;
     Node* n = parent->CreateChild(name);
     UiRect(n, {0.5f, 0.5f}, {460, 150}, {x, y})->SetPivot({0.5f, 0.5f});
     auto t = GlassRig::Picture("Art/UI/button_blue.png");

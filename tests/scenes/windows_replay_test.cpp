@@ -53,6 +53,7 @@ std::vector<Sample> RunGame(std::vector<std::string> args, const std::string& na
         "--save-dir", saveDir,      "--size",     "270x480"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(all.size());
     for (auto& a : all) argv.push_back(a.data());
     std::vector<Sample> samples;
     WindowProbe::samples = &samples;

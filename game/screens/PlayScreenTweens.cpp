@@ -36,10 +36,11 @@ void PlayScreenTweens::Awake() {
 
 void PlayScreenTweens::RecordRestPositions() {
     if (restRecorded_) return;
-    restRecorded_ = true;
     rootAnchorPoses.clear();
     for (eng::RectTransform* r : Roots())
         if (r) rootAnchorPoses[r] = r->AnchoredPosition();
+    // Made before its roots were set (outside a scene's build): the first frame records them.
+    restRecorded_ = !rootAnchorPoses.empty();
 }
 
 void PlayScreenTweens::Start() {

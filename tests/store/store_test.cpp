@@ -14,23 +14,13 @@
 
 #include "engine/core/Log.h"
 #include "tests/platform/TempDir.h"
+#include "tests/store/SaveFiles.h"
 
 namespace {
 using eng::Store;
+using testutil::RawSql;
 using testutil::TempDir;
 namespace fs = std::filesystem;
-
-// Runs one SQL script on a file with a plain connection, the way an old or foreign save looks.
-void RawSql(const std::string& file, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    char* err = nullptr;
-    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
-    std::string message = err ? err : "";
-    sqlite3_free(err);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << message;
-}
 
 TEST(Store, ValuesSurviveReopen) {
     TempDir dir;

@@ -33,6 +33,30 @@ constexpr const char* kUpsert =
 
 Store* g_current = nullptr;
 
+const char* KindOfValue(int type) {
+    switch (type) {
+        case SQLITE_INTEGER:
+            return "an integer";
+        case SQLITE_FLOAT:
+            return "a float";
+        case SQLITE_TEXT:
+            return "text";
+        case SQLITE_BLOB:
+            return "a blob";
+        default:
+            return "null";
+    }
+}
+
+// A value of another kind than the one asked for reads as the default; the line names what was
+// found, since a default read silently (a balance of 0) looks like lost progress.
+bool IsOfKind(std::string_view key, int type, int wanted) {
+    if (type == wanted) return true;
+    Log::Warning("STORE: \"{}\" holds {}, not {}; using the default", key, KindOfValue(type),
+                 KindOfValue(wanted));
+    return false;
+}
+
 // What went wrong while opening a file: damage means the file is moved aside and replaced;
 // the others leave the file where it is.
 enum class Failure { None, Damaged, Busy, ReadOnly, CannotCreate };
@@ -398,7 +422,7 @@ int Store::GetInt(std::string_view key, int def) const {
     sqlite3_stmt* st = Select(key);
     if (!st) return def;
     int result = def;
-    if (sqlite3_column_type(st, 0) == SQLITE_INTEGER) {
+    if (IsOfKind(key, sqlite3_column_type(st, 0), SQLITE_INTEGER)) {
         sqlite3_int64 v = sqlite3_column_int64(st, 0);
         // We only ever write 32-bit values; a wider one was put there from outside.
         if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
@@ -414,7 +438,7 @@ float Store::GetFloat(std::string_view key, float def) const {
     sqlite3_stmt* st = Select(key);
     if (!st) return def;
     float result = def;
-    if (sqlite3_column_type(st, 0) == SQLITE_FLOAT) {
+    if (IsOfKind(key, sqlite3_column_type(st, 0), SQLITE_FLOAT)) {
         double v = sqlite3_column_double(st, 0);
         if (std::isfinite(v) && std::fabs(v) > double(std::numeric_limits<float>::max()))
             Log::Warning("STORE: \"{}\" holds {}, outside the float range; using the default", key, v);
@@ -428,7 +452,7 @@ float Store::GetFloat(std::string_view key, float def) const {
 std::optional<std::string> Store::GetString(std::string_view key, std::optional<std::string> def) const {
     sqlite3_stmt* st = Select(key);
     if (!st) return def;
-    if (sqlite3_column_type(st, 0) == SQLITE_TEXT) {
+    if (IsOfKind(key, sqlite3_column_type(st, 0), SQLITE_TEXT)) {
         auto text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
         int n = sqlite3_column_bytes(st, 0);
         def = std::string(text ? text : "", size_t(n));

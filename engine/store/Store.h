@@ -47,11 +47,11 @@ class Store {
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
-    // The integer at key, or def when missing or of another kind.
+    // The integer at key, or def when missing or of another kind (logged, with the kind found).
     int GetInt(std::string_view key, int def = 0) const;
-    // The float at key, or def when missing or of another kind.
+    // The float at key, or def when missing or of another kind (logged, with the kind found).
     float GetFloat(std::string_view key, float def = 0.0f) const;
-    // The string at key, or def when missing or of another kind.
+    // The string at key, or def when missing or of another kind (logged, with the kind found).
     std::optional<std::string> GetString(std::string_view key,
                                          std::optional<std::string> def = std::nullopt) const;
     // The kind stored at key, or nothing when the key is missing.

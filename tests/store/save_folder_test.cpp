@@ -130,6 +130,7 @@ TEST(SaveFolder, ForeignJournalBesideTheSaveIsMovedAsideAndTheCoinsStay) {
             SCOPED_TRACE(std::string(c.name) + (marked ? ", marked save" : ", unmarked save"));
             UnmarkedSave save;
             if (marked) Store::OpenFile(save.file);
+            const std::string before = testutil::ReadAll(save.file);
             testutil::WriteAll(save.file + "-wal", c.journal.wal);
             testutil::WriteAll(save.file + "-shm", c.journal.shm);
             {
@@ -142,8 +143,12 @@ TEST(SaveFolder, ForeignJournalBesideTheSaveIsMovedAsideAndTheCoinsStay) {
                 std::vector<std::string> aside = Matching(save.dir.Path(), kStrangerJournal);
                 ASSERT_EQ(aside.size(), 1u);
                 EXPECT_TRUE(testutil::ReadAll(aside[0]) == c.journal.wal) << "the stranger is kept as it was";
-                EXPECT_TRUE(store->SetInt("Scores", 4322));
             }
+            // A marked save needs no write at open, so closing leaves its bytes as they were.
+            if (marked) {
+                EXPECT_TRUE(testutil::ReadAll(save.file) == before) << "the save changed";
+            }
+            EXPECT_TRUE(Store::OpenFile(save.file)->SetInt("Scores", 4322));
             eng::LogCapture log;
             auto store = Store::OpenFile(save.file);
             EXPECT_EQ(store->Outcome(), Store::OpenOutcome::Opened);

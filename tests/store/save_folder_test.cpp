@@ -125,14 +125,27 @@ TEST(SaveFolder, ForeignJournalBesideTheSaveIsMovedAsideAndTheCoinsStay) {
         {"only a data page, none of the schema",
          StrangersJournal("CREATE TABLE t (a); INSERT INTO t VALUES (1)", "UPDATE t SET a = 2")},
     };
-    for (bool marked : {false, true}) {
+    struct Beside {
+        const char* name;
+        bool marked;    // opened once by the store before the stranger came
+        bool indexDir;  // the index name is a directory, so the store holds the save for itself
+    };
+    const Beside variants[] = {
+        {"unmarked save", false, false},
+        {"marked save", true, false},
+        {"marked save, index name a directory", true, true},
+    };
+    for (const Beside& v : variants) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (marked ? ", marked save" : ", unmarked save"));
+            SCOPED_TRACE(std::string(c.name) + ", " + v.name);
             UnmarkedSave save;
-            if (marked) Store::OpenFile(save.file);
+            if (v.marked) Store::OpenFile(save.file);
             const std::string before = testutil::ReadAll(save.file);
             testutil::WriteAll(save.file + "-wal", c.journal.wal);
-            testutil::WriteAll(save.file + "-shm", c.journal.shm);
+            if (v.indexDir)
+                fs::create_directory(save.file + "-shm");
+            else
+                testutil::WriteAll(save.file + "-shm", c.journal.shm);
             {
                 eng::LogCapture log;
                 auto store = Store::OpenFile(save.file);
@@ -141,11 +154,14 @@ TEST(SaveFolder, ForeignJournalBesideTheSaveIsMovedAsideAndTheCoinsStay) {
                 ExpectFixtureValues(*store);
                 EXPECT_TRUE(log.Contains("STORE: " + save.file + "-wal is not the journal of " + save.file));
                 std::vector<std::string> aside = Matching(save.dir.Path(), kStrangerJournal);
-                ASSERT_EQ(aside.size(), 1u);
-                EXPECT_TRUE(testutil::ReadAll(aside[0]) == c.journal.wal) << "the stranger is kept as it was";
+                EXPECT_EQ(aside.size(), 1u);
+                if (aside.size() == 1) {
+                    EXPECT_TRUE(testutil::ReadAll(aside[0]) == c.journal.wal)
+                        << "the stranger is kept as it was";
+                }
             }
             // A marked save needs no write at open, so closing leaves its bytes as they were.
-            if (marked) {
+            if (v.marked) {
                 EXPECT_TRUE(testutil::ReadAll(save.file) == before) << "the save changed";
             }
             EXPECT_TRUE(Store::OpenFile(save.file)->SetInt("Scores", 4322));

@@ -4,11 +4,15 @@
 // unless a Store::Transaction groups several, so a write that has returned survives a killed
 // process. A value keeps its kind: reading an int key as a float yields the default.
 //
-// A save that cannot be opened or fails its check is renamed aside ("prefs.db.corrupt-YYYYMMDD-HHMMSS")
-// with a log line and a fresh store is started; when not even a fresh file can be made, the store
-// lives in memory for the run. Opening never throws and never crashes over a bad file.
+// A save that cannot be opened, fails its check or is not this game's (its marks below) is renamed
+// aside ("prefs.db.corrupt-YYYYMMDD-HHMMSS") with a log line and a fresh store is started; when not
+// even a fresh file can be made, the store lives in memory for the run. A journal beside the save
+// that is not its own is renamed aside ("prefs.db.foreign-YYYYMMDD-HHMMSS-wal") and the save kept;
+// a save, journal or index name that is not a plain file never blocks the start. Opening never
+// throws and never crashes over a bad file.
 //
 // Main thread only (the game's frame loop); do not share a Store with worker threads.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +29,11 @@ class Store {
   public:
     // The file name used inside a save folder.
     static constexpr const char* kFileName = "prefs.db";
+
+    // SQLite's application id ("CBAR") and the layout version of the table, which mark a database
+    // as this game's save. Saves from before the marks have neither and are marked when opened.
+    static constexpr int32_t kApplicationId = 0x43424152;
+    static constexpr int32_t kSchemaVersion = 1;
 
     enum class Kind { Int, Float, String };
 
@@ -47,11 +56,11 @@ class Store {
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
-    // The integer at key, or def when missing or of another kind.
+    // The integer at key, or def when missing or of another kind (logged, with the kind found).
     int GetInt(std::string_view key, int def = 0) const;
-    // The float at key, or def when missing or of another kind.
+    // The float at key, or def when missing or of another kind (logged, with the kind found).
     float GetFloat(std::string_view key, float def = 0.0f) const;
-    // The string at key, or def when missing or of another kind.
+    // The string at key, or def when missing or of another kind (logged, with the kind found).
     std::optional<std::string> GetString(std::string_view key,
                                          std::optional<std::string> def = std::nullopt) const;
     // The kind stored at key, or nothing when the key is missing.

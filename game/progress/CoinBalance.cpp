@@ -63,6 +63,10 @@ void CoinBalance::Save() const {
 
 void CoinBalance::Load() {
     m_currency = eng::Store::Current().GetInt(PREFS_CODE, DEFAULT_CURRENCY);
+    // The balance has no lower bound (a spend the caller did not test can take it below zero), so
+    // a negative one is kept; it is said when read, since it may as well come from a damaged save.
+    if (m_currency < 0)
+        eng::Log::Warning("MONEY: the stored balance \"{}\" is {}, below zero", PREFS_CODE, m_currency);
     visualCurrency = m_currency;
     UpdateVisual();
 }

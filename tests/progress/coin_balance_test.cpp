@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/store/Store.h"
 #include "game/content/BalanceData.h"
 #include "game/progress/CoinBalance.h"
@@ -79,6 +80,14 @@ TEST_F(Money, LoadsTheStoredBalance) {
     CoinBalance money;
     EXPECT_EQ(money.Currency(), 1234);
     EXPECT_EQ(money.visualCurrency, 1234);
+}
+
+TEST_F(Money, ANegativeStoredBalanceIsKeptAndSaid) {
+    store->SetInt("Scores", -50);
+    eng::LogCapture log;
+    CoinBalance money;
+    EXPECT_EQ(money.Currency(), -50);
+    EXPECT_TRUE(log.Contains("MONEY: the stored balance \"Scores\" is -50, below zero"));
 }
 
 TEST_F(Money, CountsDownOneCoinPerStep) {

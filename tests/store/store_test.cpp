@@ -14,23 +14,13 @@
 
 #include "engine/core/Log.h"
 #include "tests/platform/TempDir.h"
+#include "tests/store/SaveFiles.h"
 
 namespace {
 using eng::Store;
+using testutil::RawSql;
 using testutil::TempDir;
 namespace fs = std::filesystem;
-
-// Runs one SQL script on a file with a plain connection, the way an old or foreign save looks.
-void RawSql(const std::string& file, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    char* err = nullptr;
-    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
-    std::string message = err ? err : "";
-    sqlite3_free(err);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << message;
-}
 
 TEST(Store, ValuesSurviveReopen) {
     TempDir dir;
@@ -125,6 +115,55 @@ TEST(Store, ForeignValuesAreCheckedOnRead) {
     EXPECT_FALSE(store->HasKey("blob"));
     EXPECT_FALSE(store->HasKey("null"));
     EXPECT_EQ(store->GetString("blob", "def"), "def");
+}
+
+// A value of another kind than the getter's reads as the default, and the line says what was found,
+// so a coin balance that reads 0 is never a mystery.
+TEST(Store, ValuesOfAnotherKindAreLoggedAndReadAsTheDefault) {
+    TempDir dir;
+    std::string file = dir / "prefs.db";
+    Store::OpenFile(file);
+    RawSql(file,
+           "INSERT INTO prefs VALUES ('Scores', '120'), ('Coins', x'0078'), ('Level', 2.5), ('Gone', NULL), "
+           "('Count', 3), ('Name', 'bar')");
+    auto store = Store::OpenFile(file);
+    enum class Getter { Int, Float, String };
+    struct Row {
+        const char* key;
+        Getter getter;
+        const char* line;  // empty: a value of the getter's own kind, read without a line
+    };
+    const Row rows[] = {
+        {"Scores", Getter::Int, "STORE: \"Scores\" holds text, not an integer; using the default"},
+        {"Coins", Getter::Int, "STORE: \"Coins\" holds a blob, not an integer; using the default"},
+        {"Level", Getter::Int, "STORE: \"Level\" holds a float, not an integer; using the default"},
+        {"Gone", Getter::Int, "STORE: \"Gone\" holds null, not an integer; using the default"},
+        {"Count", Getter::Float, "STORE: \"Count\" holds an integer, not a float; using the default"},
+        {"Name", Getter::Float, "STORE: \"Name\" holds text, not a float; using the default"},
+        {"Count", Getter::String, "STORE: \"Count\" holds an integer, not text; using the default"},
+        {"Coins", Getter::String, "STORE: \"Coins\" holds a blob, not text; using the default"},
+        {"Count", Getter::Int, ""},
+        {"Missing", Getter::Int, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.key) + " " + r.line);
+        eng::LogCapture log;
+        switch (r.getter) {
+            case Getter::Int:
+                EXPECT_EQ(store->GetInt(r.key, -7), std::string(r.key) == "Count" ? 3 : -7);
+                break;
+            case Getter::Float:
+                EXPECT_EQ(store->GetFloat(r.key, -7.0f), -7.0f);
+                break;
+            case Getter::String:
+                EXPECT_EQ(store->GetString(r.key, "def"), "def");
+                break;
+        }
+        if (*r.line)
+            EXPECT_EQ(log.Lines(), std::vector<std::string>{r.line});
+        else
+            EXPECT_TRUE(log.Lines().empty());
+    }
 }
 
 TEST(Store, TransactionsCommitAllOrNothing) {

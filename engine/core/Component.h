@@ -30,7 +30,8 @@ public:
     virtual int ExecutionOrder() const { return 0; }
 
     // Runs `routine` until it ends; it is cancelled when this component is destroyed or its node
-    // is deactivated (waits then return WaitResult::Cancelled).
+    // is deactivated (waits then return WaitResult::Cancelled), and never starts on an inactive
+    // node. Disabling the component does not stop it. Tweens follow the same rule.
     RoutineHandle StartRoutine(Routine routine);
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();

@@ -152,6 +152,11 @@ void Engine::RefreshActive(Node* node) {
     }
 }
 
+void Engine::Deactivated(Node* node) {
+    Ref<Node> self(node);
+    for (size_t i = 0; i < systems_.size() && self.Get(); ++i) systems_[i]->NodeDeactivated(*node);
+}
+
 void Engine::RunStarts() {
     while (!pendingStart_.empty()) {
         auto batch = std::move(pendingStart_);

@@ -35,6 +35,9 @@ public:
     virtual void Render() {}
     // A scene is about to be torn down: its objects die next, without notifications.
     virtual void SceneUnloading(Scene& /*scene*/) {}
+    // `node` (and everything below it) has just become inactive; its components' routines are
+    // cancelled already, and what a system times for objects there ends now too.
+    virtual void NodeDeactivated(Node& /*node*/) {}
 };
 
 class Engine {
@@ -113,6 +116,7 @@ private:
     void Unregister(Component* c);
     void Activate(Component* c);         // Awake / OnEnable / queue Start as the state allows
     void RefreshActive(Node* node);      // after an active flag changed somewhere above
+    void Deactivated(Node* node);        // tells the systems once a subtree went inactive
     void DisableComponent(Component* c);
     void RunStarts();
     void ProcessDestroys();

@@ -102,6 +102,15 @@ struct Affine2 {
 
 inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+// The share of the gap a smoothing closes in `dt` seconds, when it was tuned to close `share` of
+// it every `period` seconds (one frame of the rate it was tuned at): the same factor at that rate,
+// and the same curve over time at any other.
+inline float ShareOver(float share, float period, float dt) {
+    share = Clamp01(share);
+    if (share >= 1.0f) return 1.0f;
+    if (!(dt > 0) || !(period > 0)) return 0.0f;
+    return 1.0f - float(std::pow(1.0 - double(share), double(dt) / double(period)));
+}
 inline float InverseLerp(float a, float b, float v) { return a == b ? 0.0f : Clamp01((v - a) / (b - a)); }
 inline float MoveTowards(float cur, float target, float maxDelta) {
     return std::fabs(target - cur) <= maxDelta ? target : cur + (target > cur ? maxDelta : -maxDelta);

@@ -24,7 +24,11 @@ bool Node::ActiveInHierarchy() const {
 void Node::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
-    if (Engine* e = Engine::Current()) e->RefreshActive(this);
+    Engine* e = Engine::Current();
+    if (!e) return;
+    Ref<Node> self(this);  // a hook may destroy it
+    e->RefreshActive(this);
+    if (!active && self.Get() && !ActiveInHierarchy()) e->Deactivated(this);
 }
 
 void Node::SetLayerRecursive(int layer) {
@@ -111,7 +115,11 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
         SetLocalScale({ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y});
     }
     if (wasActive != ActiveInHierarchy())
-        if (Engine* e = Engine::Current()) e->RefreshActive(this);
+        if (Engine* e = Engine::Current()) {
+            Ref<Node> self(this);
+            e->RefreshActive(this);
+            if (wasActive && self.Get() && !ActiveInHierarchy()) e->Deactivated(this);
+        }
 }
 
 int Node::SiblingIndex() const {

@@ -93,10 +93,12 @@ void RoutineScheduler::Tick() {
             case detail::WaitKind::Seconds: ready = laterFrame && now + 1e-6 >= st.target; break;
             case detail::WaitKind::RealSeconds: ready = laterFrame && nowReal + 1e-6 >= st.target; break;
             case detail::WaitKind::Until: ready = !st.until || st.until(); break;
+            case detail::WaitKind::Outcome: ready = !st.outcome || st.outcome->settled; break;
         }
         if (!ready) continue;
         st.kind = detail::WaitKind::None;
         st.until = nullptr;
+        st.outcome = nullptr;
         Resume(i);  // may start routines: entries_ may grow, so index, never hold a reference
     }
     --ticking_;

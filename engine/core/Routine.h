@@ -12,10 +12,13 @@
 // released twice.
 //     std::function<bool()> ready = [op] { return op->IsDone(); };
 //     WaitResult r = co_await WaitUntil(ready);
+// Work that another part does for a routine (a fade, an answer) is waited for through a Future:
+// the part keeps the Promise and says Done; a Promise dropped without a word reads Cancelled.
 #include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -27,7 +30,62 @@ enum class WaitResult { Done, Cancelled };
 class Component;
 
 namespace detail {
-enum class WaitKind { None, Seconds, RealSeconds, Frame, Until };
+enum class WaitKind { None, Seconds, RealSeconds, Frame, Until, Outcome };
+struct OutcomeState {
+    bool settled = false;
+    WaitResult result = WaitResult::Cancelled;
+};
+struct WaitAwaiterAccess;
+}  // namespace detail
+
+// The outcome of work that someone else does, as a routine waits for it. An empty Future reads
+// as settled and Cancelled: there is nothing to wait for.
+class Future {
+public:
+    Future() = default;
+    // A Future that is settled already.
+    static Future Ready(WaitResult result) {
+        auto s = std::make_shared<detail::OutcomeState>();
+        s->settled = true;
+        s->result = result;
+        return Future(std::move(s));
+    }
+    bool Valid() const { return state_ != nullptr; }
+    bool Settled() const { return !state_ || state_->settled; }
+    // Done once the work said so; Cancelled while it has not, or when it never will.
+    WaitResult Result() const { return state_ && state_->settled ? state_->result : WaitResult::Cancelled; }
+
+private:
+    friend class Promise;
+    friend struct detail::WaitAwaiterAccess;
+    explicit Future(std::shared_ptr<const detail::OutcomeState> s) : state_(std::move(s)) {}
+    std::shared_ptr<const detail::OutcomeState> state_;
+};
+
+// The working side of a Future. Copies share one outcome; the first Done or Cancel settles it.
+// When the last copy goes unsettled (its holder died, the tween that held it was killed), the
+// outcome is Cancelled, so a waiter never waits for work that can no longer finish.
+class Promise {
+public:
+    Promise() : keeper_(std::make_shared<Keeper>()) {}
+    void Done() { Settle(WaitResult::Done); }
+    void Cancel() { Settle(WaitResult::Cancelled); }
+    Future GetFuture() const { return keeper_ ? Future(keeper_->state) : Future(); }
+
+private:
+    struct Keeper {
+        std::shared_ptr<detail::OutcomeState> state = std::make_shared<detail::OutcomeState>();
+        ~Keeper() { state->settled = true; }  // unsettled, its result is still Cancelled
+    };
+    void Settle(WaitResult r) {
+        if (!keeper_ || keeper_->state->settled) return;
+        keeper_->state->settled = true;
+        keeper_->state->result = r;
+    }
+    std::shared_ptr<Keeper> keeper_;
+};
+
+namespace detail {
 // The current engine's clock, as routines see it.
 double NowScaled();
 double NowUnscaled();
@@ -38,6 +96,7 @@ struct RoutineState {
     double target = 0;         // Seconds / RealSeconds: the clock reading to reach
     long long frame = 0;       // the frame the wait began in
     std::function<bool()> until;
+    std::shared_ptr<const OutcomeState> outcome;
     bool cancelled = false;
     bool finished = false;
     WaitResult result = WaitResult::Done;
@@ -81,22 +140,30 @@ struct WaitAwaiter {
     WaitKind kind;
     double seconds = 0;
     std::function<bool()> until;
+    std::shared_ptr<const OutcomeState> outcome;
     detail::RoutineState* state = nullptr;
     bool await_ready() const noexcept { return false; }
     bool await_suspend(std::coroutine_handle<Routine::promise_type> h) {
         state = &h.promise().state;
         if (state->cancelled) return false;  // resume at once with Cancelled
         if (kind == WaitKind::Until && until && until()) return false;
+        if (kind == WaitKind::Outcome && (!outcome || outcome->settled)) return false;
         state->kind = kind;
         state->target = (kind == WaitKind::RealSeconds ? NowUnscaled() : NowScaled()) + seconds;
         state->frame = FrameNumber();
         state->until = std::move(until);
+        state->outcome = outcome;
         return true;
     }
     WaitResult await_resume() const noexcept {
         if (!state) return WaitResult::Done;
-        return state->cancelled ? WaitResult::Cancelled : WaitResult::Done;
+        if (state->cancelled) return WaitResult::Cancelled;
+        if (kind == WaitKind::Outcome) return outcome && outcome->settled ? outcome->result : WaitResult::Cancelled;
+        return WaitResult::Done;
     }
+};
+struct WaitAwaiterAccess {
+    static std::shared_ptr<const OutcomeState> StateOf(const Future& f) { return f.state_; }
 };
 }  // namespace detail
 
@@ -111,6 +178,10 @@ inline detail::WaitAwaiter WaitFrame() { return {detail::WaitKind::Frame, 0, {}}
 // Waits until `condition` holds, tested once per frame (and once when the wait starts).
 inline detail::WaitAwaiter WaitUntil(std::function<bool()> condition) {
     return {detail::WaitKind::Until, 0, std::move(condition)};
+}
+// Waits until `future` is settled and returns its outcome (Cancelled also when this routine is).
+inline detail::WaitAwaiter WaitFor(const Future& future) {
+    return {detail::WaitKind::Outcome, 0, {}, detail::WaitAwaiterAccess::StateOf(future)};
 }
 
 struct RoutineHandle {

@@ -11,8 +11,10 @@
 // Owners. Every tween is bound to an owner object: when the owner is gone (or being destroyed)
 // the tween dies silently and none of its getters, setters or callbacks runs again, so they may
 // use the owner freely. A tween whose callbacks also use another object is bound to that one too
-// with SetLink. A tween goes on while its owner's node is inactive (a pooled card finishes its
-// flip). The makers return small handles (Tween, Sequence) that read as inactive once the tween
+// with SetLink. Deactivation follows the routines' rule: when the owner's node becomes inactive
+// its tweens are killed (OnKill runs, OnComplete does not), and no tween starts on an inactive
+// owner; reactivation restarts nothing. Disabling a component stops neither. The makers return
+// small handles (Tween, Sequence) that read as inactive once the tween
 // has finished or died; keep them across frames as values, like a Ref.
 //
 // Timing. Tweens advance once per frame with the scaled frame time (SetIgnoreTimeScale for the

@@ -10,6 +10,13 @@ long long CurrentFrame() {
     Engine* e = Engine::Current();
     return e ? e->FrameCount() : -2;  // never equal to a tween's "born outside any engine" mark
 }
+
+// A tween's owner is a node or a component; either is inactive when its node is.
+bool Inactive(const Object* owner) {
+    if (auto* n = dynamic_cast<const Node*>(owner)) return !n->ActiveInHierarchy();
+    if (auto* c = dynamic_cast<const Component*>(owner)) return !c->GetNode() || !c->GetNode()->ActiveInHierarchy();
+    return false;
+}
 }  // namespace
 
 TweenRunner::~TweenRunner() {
@@ -29,9 +36,18 @@ void TweenRunner::Update(float dt) {
     Advance(dt, e ? e->GetClock().UnscaledDeltaTime() : dt);
 }
 
+void TweenRunner::NodeDeactivated(Node&) {
+    // Any owner below the node may be hit; the owner's own state says which.
+    KillWhere([](const detail::TweenCore& t) { return Inactive(t.owner.Get()); }, false);
+}
+
 detail::TweenCore* TweenRunner::Adopt(std::unique_ptr<detail::TweenCore> core, Object* owner) {
     if (!owner || owner->IsDestroyRequested()) {
         Log::Warning("TWEEN: a tween needs a live owner; it was not started.");
+        return nullptr;
+    }
+    if (Inactive(owner)) {  // as a routine: nothing is timed for a hidden object
+        Log::Warning("TWEEN: a tween cannot start on an inactive owner; it was not started.");
         return nullptr;
     }
     core->runner = this;

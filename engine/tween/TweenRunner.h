@@ -31,6 +31,8 @@ class TweenRunner : public System {
 
     // Frame hook: advances with the engine clock's scaled and unscaled frame times.
     void Update(float dt) override;
+    // Kills (OnKill runs, OnComplete does not) the tweens whose owner just became inactive.
+    void NodeDeactivated(Node& node) override;
     // Advances every tween: `scaledDt` for most, `unscaledDt` for those that ignore the time scale.
     void Advance(float scaledDt, float unscaledDt);
 

@@ -119,7 +119,7 @@ void LiquidManager::SetIsFilling(bool filling) {
     if (!filling) return;
     if (auto* s = pourIn.Get()) s->Execute();
     liquidLevel_ = LIQUID_ZERO;
-    // The tween only raises the level; the fill ends in Update at 98 %, before the tween does.
+    // The tween only raises the level; the fill ends at 98 % (FillProgress), before the tween does.
     eng::Tween::FromTo(this, liquidLevel_, BASE_LIQUID_LEVEL, PourInLength(),
                        [this](float v) { liquidLevel_ = v; })
         .SetEase(eng::Ease::OutQuad)
@@ -132,8 +132,11 @@ void LiquidManager::SetRipplesFromLevel() {
 }
 
 void LiquidManager::Update() {
+    if (isFilling_) SetRipplesFromLevel();
+}
+
+void LiquidManager::FillProgress() {
     if (!isFilling_) return;
-    SetRipplesFromLevel();
     float progress = liquidLevel_ / BASE_LIQUID_LEVEL;
     if (progress >= 1.0f - LIQUID_EPS) {
         isFilling_ = false;
@@ -146,6 +149,9 @@ void LiquidManager::Update() {
 }
 
 void LiquidManager::LateUpdate() {
+    // After the tweens: the level read here is this frame's, so a fill ends in the frame it
+    // reaches 98 % at any frame rate, not a frame later.
+    FillProgress();
     RotateByAccelerometer* tilt = rotor.Get();
     GlassRect* glassRect = glass.Get();
     float s = tilt ? tilt->Sin() : 0.0f;
@@ -184,8 +190,9 @@ void LiquidManager::LateUpdate() {
         }
     }
     if (liquidLevel_ <= EMPTY_LEVEL) {
-        // An empty glass's body keeps sinking out of it until the next fill.
-        liquidLevel_ = eng::Lerp(liquidLevel_, -BASE_LIQUID_LEVEL, eng::Clamp01(dt));
+        // An empty glass's body keeps sinking out of it until the next fill: tuned as a share of
+        // dt per frame at 60 frames a second, it follows that curve at any rate.
+        liquidLevel_ = eng::Lerp(liquidLevel_, -BASE_LIQUID_LEVEL, eng::ShareOver(1.0f / 60.0f, 1.0f / 60.0f, dt));
     }
     if (isShaking_ && tilt && tilt->ShakeRate() > SHAKING_REQUIRED) EnoughShaking();
 }

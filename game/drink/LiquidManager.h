@@ -95,6 +95,8 @@ protected:
 private:
     void ApplyTexture(const std::vector<std::shared_ptr<eng::Texture>>& textures, float surfaceLevel);
     void SetRipplesFromLevel();
+    // Ends the fill at 98 % and lets the glass turn from three quarters on.
+    void FillProgress();
     float PourInLength() const;
 
     float liquidLevel_ = 0;

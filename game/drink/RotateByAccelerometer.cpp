@@ -12,6 +12,18 @@ float FrameTime() {
     eng::Engine* e = eng::Engine::Current();
     return e ? e->GetClock().DeltaTime() : 0.0f;
 }
+// The sensor reads in real time, so its window is measured in unscaled time.
+float SensorFrameTime() {
+    eng::Engine* e = eng::Engine::Current();
+    return e ? e->GetClock().UnscaledDeltaTime() : 0.0f;
+}
+// Bounds the window's memory however short the frames get.
+constexpr size_t kMaxSamples = 256;
+
+// speed x frame time at the tuned rate, as a share over time at any rate.
+float SmoothingShare(float speed) {
+    return eng::ShareOver(speed * RotateByAccelerometer::TUNED_FRAME, RotateByAccelerometer::TUNED_FRAME, FrameTime());
+}
 
 // Normalized interpolation between two turns about the screen axis (the shorter way round).
 float NlerpDegrees(float fromDeg, float toDeg, float t) {
@@ -73,26 +85,42 @@ void RotateByAccelerometer::Update() {
     eng::Node* guide = targetFollow.Get();
     PutBack(guide);
     eng::Vec3 a = eng::Accelerometer::Get().Acceleration();
-    filter_.push_back(a);
-    while (int(filter_.size()) > std::max(1, filterWindowSize)) filter_.pop_front();
-    float mx = 0, my = 0;
-    for (const eng::Vec3& s : filter_) {
-        mx += s.x;
-        my += s.y;
+    // The mean over the last filterWindowTime seconds, each reading weighted by how long it
+    // stood and the oldest cut at the window's edge: five equal samples at 60 frames a second.
+    filter_.push_back({a, SensorFrameTime()});
+    const double window = std::max(0.0f, filterWindowTime);
+    double total = 0;
+    for (const Sample& s : filter_) total += s.seconds;
+    while (filter_.size() > 1 && (total - filter_.front().seconds >= window - 1e-6 || filter_.size() > kMaxSamples)) {
+        total -= filter_.front().seconds;
+        filter_.pop_front();
     }
-    mx /= float(filter_.size());
-    my /= float(filter_.size());
-    angle_ = TiltAngle(mx, my);
+    double mx = 0, my = 0, weights = 0;
+    for (size_t i = 0; i < filter_.size(); ++i) {
+        double w = filter_[i].seconds;
+        if (i == 0 && total > window) w = std::max(0.0, w - (total - window));
+        mx += w * filter_[i].a.x;
+        my += w * filter_[i].a.y;
+        weights += w;
+    }
+    if (weights > 0) {
+        mx /= weights;
+        my /= weights;
+    } else {  // no time has passed (the very first frame): the reading as it is
+        mx = a.x;
+        my = a.y;
+    }
+    angle_ = TiltAngle(float(mx), float(my));
     bool over = std::fabs(angle_) > 90;
     if (over != isOver90_) {
         isOver90_ = over;
         OnRotationIntensityChanged.Emit();
     }
-    prevSin_ =
-        eng::Lerp(prevSin_, std::sin(std::fabs(angle_) * eng::kDeg2Rad), eng::Clamp01(speed * FrameTime()));
+    prevSin_ = eng::Lerp(prevSin_, std::sin(std::fabs(angle_) * eng::kDeg2Rad), SmoothingShare(speed));
     sin_ = prevSin_;
-    // A fixed share per frame, not scaled by time: the shake detectors were tuned for it.
-    lowPassShakeValue_ = eng::Vec3::Lerp(lowPassShakeValue_, a, 1.0f / 60.0f);
+    // The shake detectors were tuned for 1/60 of the gap a frame at 60 frames a second.
+    lowPassShakeValue_ =
+        eng::Vec3::Lerp(lowPassShakeValue_, a, eng::ShareOver(SHAKE_AVERAGE_SHARE, TUNED_FRAME, SensorFrameTime()));
     eng::Vec3 d = a - lowPassShakeValue_;
     shakeRate_ = d.x * d.x + d.y * d.y + d.z * d.z;
     if (isRotationAllowed_ && guide) guide->SetRotation(initialRotation + angle_);
@@ -102,6 +130,5 @@ void RotateByAccelerometer::LateUpdate() {
     if (!isRotationAllowed_) return;
     eng::Node* guide = targetFollow.Get();
     if (!guide) return;
-    float t = eng::Clamp01(speed * FrameTime());
-    node().SetRotation(NlerpDegrees(node().Rotation(), guide->Rotation(), t));
+    node().SetRotation(NlerpDegrees(node().Rotation(), guide->Rotation(), SmoothingShare(speed)));
 }

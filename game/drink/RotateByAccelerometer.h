@@ -13,10 +13,16 @@
 
 class RotateByAccelerometer : public eng::Component {
 public:
+    // The frame the smoothings were tuned at: they keep that curve over time at any frame rate.
+    static constexpr float TUNED_FRAME = 1.0f / 60.0f;
+    // The shake's slow average closes this share of its gap every TUNED_FRAME.
+    static constexpr float SHAKE_AVERAGE_SHARE = 1.0f / 60.0f;
+
     // Scene values.
     eng::Ref<eng::Node> targetFollow;
     float speed = 1;  // rate of both smoothings, per second
-    int filterWindowSize = 5;
+    // Seconds of acceleration averaged for the angle: five samples at 60 frames a second.
+    float filterWindowTime = 5 * TUNED_FRAME;
 
     // The tilt in degrees (-180 .. 180, counter-clockwise positive) from the mean acceleration in
     // the screen's axes: linear in x, continued past 90 when the top of the device points down.
@@ -50,7 +56,11 @@ protected:
 private:
     void PutBack(eng::Node* n) const;
 
-    std::deque<eng::Vec3> filter_;
+    struct Sample {
+        eng::Vec3 a;
+        float seconds;  // how long this reading stood: the frame it was read in
+    };
+    std::deque<Sample> filter_;
     float prevSin_ = 0;
     float sin_ = 0;
     bool isOver90_ = false;

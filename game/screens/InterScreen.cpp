@@ -9,7 +9,7 @@ InterScreen* InterScreen::Instance() {
 
 void InterScreen::Start() {
     if (eng::Engine* engine = eng::Engine::Current())
-        engine->Scenes().sceneLoaded.Connect(this, [this](eng::Scene& s, eng::LoadSceneMode m) { OnSceneLoaded(s, m); });
+        engine->Scenes().sceneLoaded.Connect(this, [this](eng::Scene&, eng::LoadSceneMode) { FadeIn(); });
     SetAlpha(0);
     if (eng::Image* b = blinker.Get()) b->SetRaycastTarget(false);
 }
@@ -22,31 +22,34 @@ void InterScreen::SetAlpha(float alpha) {
     }
 }
 
-void InterScreen::Fade(std::function<void()> onFade) {
-    if (fadingScreen) return;
-    fadingScreen = true;
+eng::Future InterScreen::Fade() {
+    if (darkening_.Valid()) return darkening_;
     eng::Image* b = blinker.Get();
     if (!b) {
         // Without a cover the switch still has to happen.
         eng::Log::Error("SCREENS: the fader has no blinker; switching without a fade");
-        if (onFade) onFade();
-        return;
+        return eng::Future::Ready(eng::WaitResult::Done);
     }
     fadeIn_.Kill();
     b->SetRaycastTarget(true);
+    // Only the tween holds the promise: if it is killed, or dies with the blinker or the fader,
+    // the fade reads Cancelled instead of leaving its waiter hanging.
+    eng::Promise black;
+    darkening_ = black.GetFuture();
     // The fade is chrome, not gameplay: it runs on unscaled time, so a paused game still switches.
-    eng::Tween::ToAlpha(b, &eng::Image::GetColor, &eng::Image::SetColor, 1.0f, fadeTime)
-        .SetIgnoreTimeScale()
-        .SetLink(this)
-        .OnComplete([onFade = std::move(onFade)] {
-            if (onFade) onFade();
-        });
+    fadeOut_ = eng::Tween::ToAlpha(b, &eng::Image::GetColor, &eng::Image::SetColor, 1.0f, fadeTime)
+                   .SetIgnoreTimeScale()
+                   .SetLink(this)
+                   .OnComplete([black]() mutable { black.Done(); });
+    return darkening_;
 }
 
-void InterScreen::OnSceneLoaded(eng::Scene&, eng::LoadSceneMode) {
-    fadingScreen = false;
+void InterScreen::FadeIn() {
+    darkening_ = {};
+    fadeOut_.Kill();
     eng::Image* b = blinker.Get();
     if (!b) return;
+    fadeIn_.Kill();
     fadeIn_ = eng::Tween::ToAlpha(b, &eng::Image::GetColor, &eng::Image::SetColor, 0.0f, fadeTime)
                   .SetIgnoreTimeScale()
                   .SetLink(this)

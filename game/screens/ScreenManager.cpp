@@ -8,12 +8,12 @@
 
 namespace {
 
-// What the managers of one run share: the table of background loads and whether a switch is
-// running. Held by the engine, so it outlives every scene and each test's engine starts clean.
+// What the managers of one run share: the table of background loads and the running switch.
+// Held by the engine, so it outlives every scene and each test's engine starts clean.
 struct ScreenLoads : eng::System {
     std::map<int, std::shared_ptr<eng::AsyncOperation>> loads;
-    int switchingTo = -1;  // the build index a running switch goes to, -1 when none runs
-    eng::ScopedConnection sceneLoaded;
+    eng::RoutineHandle switching;  // the switch routine; a switch runs while it does
+    int switchingTo = -1;          // where it goes, for the log
 };
 
 ScreenLoads& Loads() {
@@ -22,20 +22,7 @@ ScreenLoads& Loads() {
         static ScreenLoads orphan;
         return orphan;
     }
-    ScreenLoads& s = engine->GetSystem<ScreenLoads>();
-    if (!s.sceneLoaded.Connected()) {
-        s.sceneLoaded = engine->Scenes().sceneLoaded.Connect([&s](eng::Scene& scene, eng::LoadSceneMode) {
-            if (scene.BuildIndex() == s.switchingTo) s.switchingTo = -1;
-        });
-    }
-    return s;
-}
-
-// The manager died before its switch could activate the scene (its own scene went first): the
-// next switch must not be refused for it.
-void AbandonSwitch(int buildIndex) {
-    ScreenLoads& s = Loads();
-    if (s.switchingTo == buildIndex) s.switchingTo = -1;
+    return engine->GetSystem<ScreenLoads>();
 }
 
 }  // namespace
@@ -47,7 +34,10 @@ ScreenManager* ScreenManager::Instance() {
 
 std::map<int, std::shared_ptr<eng::AsyncOperation>>& ScreenManager::HashLoading() { return Loads().loads; }
 
-bool ScreenManager::IsSwitching() { return Loads().switchingTo >= 0; }
+bool ScreenManager::IsSwitching() {
+    eng::Engine* engine = eng::Engine::Current();
+    return engine && engine->Routines().IsRunning(Loads().switching);
+}
 
 eng::Scene* ScreenManager::ThisScene() { return node().GetScene(); }
 
@@ -79,8 +69,8 @@ void ScreenManager::MoveToScreen(int buildIndex, bool needInterstitialAds) {
         return;
     }
     ScreenLoads& state = Loads();
-    if (state.switchingTo >= 0) {
-        // A double tap: the fader would drop the second fade, and its switch could race the first.
+    if (IsSwitching()) {
+        // A double tap: one switch at a time, or the second would race the first to the fader.
         eng::Log::Warning("SCREENS: switch to scene {} ignored, the switch to scene {} is running", buildIndex,
                           state.switchingTo);
         return;
@@ -91,22 +81,7 @@ void ScreenManager::MoveToScreen(int buildIndex, bool needInterstitialAds) {
         return;
     }
     state.switchingTo = buildIndex;
-
-    InterScreen* fader = InterScreen::Instance();
-    fadeComplete = fader == nullptr;
-    StartRoutine(WaitForLoading(buildIndex));
-    if (!fader) return;
-    eng::Ref<ScreenManager> self(this);
-    fader->Fade([self, needInterstitialAds] {
-        ScreenManager* m = self.Get();
-        if (!m) return;
-        if (eng::Engine* engine = eng::Engine::Current())
-            if (auto* audio = engine->FindObjectOfType<AudioManager>()) audio->StopSounds();
-        m->OnFadeScreen();
-        m->fadeComplete = true;
-        if (needInterstitialAds)
-            if (AdsController* ads = AdsController::Instance()) ads->ShowEvent(AdsController::AdsEvent::SceneAndPopup);
-    });
+    state.switching = StartRoutine(WaitForLoading(buildIndex, needInterstitialAds));
 }
 
 void ScreenManager::MoveToScreenNext(bool needInterstitialAds) {
@@ -125,28 +100,43 @@ void ScreenManager::MoveToScreenPrevious(bool needInterstitialAds) {
     MoveToScreen(ThisBuildIndex() == a - 1 ? a - 2 : a - 1, needInterstitialAds);
 }
 
-eng::Routine ScreenManager::WaitForLoading(int buildIndex) {
+eng::Routine ScreenManager::WaitForLoading(int buildIndex, bool needInterstitialAds) {
     auto& loads = HashLoading();
     auto it = loads.find(buildIndex);
     if (it == loads.end()) co_return;
-    // The conditions are named before they are awaited (see Routine.h).
     std::shared_ptr<eng::AsyncOperation> op = it->second;
+    eng::Ref<InterScreen> fader(InterScreen::Instance());
+    fadeComplete = !fader;
+    // The conditions are named before they are awaited (see Routine.h).
     std::function<bool()> loaded = [op] { return op->Progress() >= LOADING_COMPLETE; };
-    std::function<bool()> black = [this] { return fadeComplete; };
     std::function<bool()> activated = [op] { return op->IsDone(); };
-    eng::WaitResult r = co_await eng::WaitUntil(loaded);
-    if (r == eng::WaitResult::Cancelled) {
-        AbandonSwitch(buildIndex);
-        co_return;
+    eng::WaitResult r = eng::WaitResult::Done;
+
+    // The fade runs while the scene loads on; the black-screen duties come as soon as it is black.
+    if (InterScreen* f = fader.Get()) {
+        eng::Future black = f->Fade();
+        r = co_await eng::WaitFor(black);
+        if (r == eng::WaitResult::Done) {
+            if (eng::Engine* engine = eng::Engine::Current())
+                if (auto* audio = engine->FindObjectOfType<AudioManager>()) audio->StopSounds();
+            OnFadeScreen();
+            fadeComplete = true;
+            if (needInterstitialAds)
+                if (AdsController* ads = AdsController::Instance())
+                    ads->ShowEvent(AdsController::AdsEvent::SceneAndPopup);
+        }
     }
-    r = co_await eng::WaitUntil(black);
+    if (r == eng::WaitResult::Done) r = co_await eng::WaitUntil(loaded);
     if (r == eng::WaitResult::Cancelled) {
-        AbandonSwitch(buildIndex);
+        // Given up before the scene could activate (this manager went first): the preload stays
+        // for a later switch, and the cover must not stay down over a screen nobody leaves.
+        eng::Log::Warning("SCREENS: the switch to scene {} was given up", buildIndex);
+        if (InterScreen* f = fader.Get()) f->FadeIn();
         co_return;
     }
     HashLoading().erase(buildIndex);
     op->SetAllowSceneActivation(true);
-    // In single mode this manager goes with its scene at activation, and the routine with it.
+    // In single mode this manager goes with its scene at activation, and the switch with it.
     r = co_await eng::WaitUntil(activated);
     (void)r;
 }

@@ -25,7 +25,8 @@ public:
     // the run: a scene preloaded by one screen is reused by the next.
     static std::map<int, std::shared_ptr<eng::AsyncOperation>>& HashLoading();
 
-    // True from the start of a switch until the scene it goes to has loaded.
+    // True while a switch runs: from MoveToScreen until the scene it goes to has activated, or
+    // until the switch gives up (its manager went first).
     static bool IsSwitching();
 
     // Told the build index of each scene whose background load this manager starts.
@@ -48,8 +49,9 @@ protected:
     // Set once the fade to black of the current switch is over.
     bool fadeComplete = false;
 
-    // Waits for the load and the fade, then lets the scene activate.
-    eng::Routine WaitForLoading(int buildIndex);
+    // The whole switch: fades to black and does the black-screen duties, waits for the load,
+    // lets the scene activate and waits for it. Its running is the one sign that a switch runs.
+    eng::Routine WaitForLoading(int buildIndex, bool needInterstitialAds);
 
 private:
     int ThisBuildIndex();

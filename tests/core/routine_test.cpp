@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Core.h"
@@ -81,6 +84,56 @@ TEST(RoutineTest, WaitUntilAndStopAndDeactivation) {
     host->StartRoutine(waiter(&flag, &results));
     n->SetActive(false);
     EXPECT_EQ((std::vector<WaitResult>{WaitResult::Cancelled, WaitResult::Cancelled}), results);
+}
+
+// A routine waiting for someone else's work learns how it ended, and never hangs on work that
+// can no longer finish.
+TEST(RoutineTest, WaitingForAFutureSaysHowTheWorkEnded) {
+    struct Row {
+        const char* what;
+        std::function<void(std::optional<Promise>&, Node*)> end;
+        WaitResult expected;
+    };
+    const Row rows[] = {
+        {"the work is done", [](auto& p, Node*) { p->Done(); }, WaitResult::Done},
+        {"the work is called off", [](auto& p, Node*) { p->Cancel(); }, WaitResult::Cancelled},
+        {"the worker drops it unsaid", [](auto& p, Node*) { p.reset(); }, WaitResult::Cancelled},
+        {"the waiter's owner goes", [](auto&, Node* n) { Engine::Current()->DestroyImmediate(n); },
+         WaitResult::Cancelled},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Engine engine;
+        Node* n = engine.CreateNode("h");
+        std::optional<Promise> promise(std::in_place);
+        std::optional<Promise> copy(*promise);
+        std::vector<WaitResult> results;
+        auto waiter = [](Future f, std::vector<WaitResult>* out) -> Routine {
+            WaitResult r = co_await WaitFor(f);
+            out->push_back(r);
+        };
+        n->AddComponent<Host>()->StartRoutine(waiter(promise->GetFuture(), &results));
+        engine.Frame(0.1f);
+        copy.reset();  // copies share the outcome: one going settles nothing
+        engine.Frame(0.1f);
+        EXPECT_TRUE(results.empty()) << "nothing settled yet";
+        row.end(promise, n);
+        engine.Frame(0.1f);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0], row.expected);
+    }
+    // A settled future is waited for without a frame.
+    Engine engine;
+    std::vector<WaitResult> results;
+    auto waiter = [](std::vector<WaitResult>* out) -> Routine {
+        Future ready = Future::Ready(WaitResult::Done), none;
+        WaitResult r = co_await WaitFor(ready);
+        out->push_back(r);
+        r = co_await WaitFor(none);
+        out->push_back(r);
+    };
+    engine.CreateNode("h")->AddComponent<Host>()->StartRoutine(waiter(&results));
+    EXPECT_EQ(results, (std::vector<WaitResult>{WaitResult::Done, WaitResult::Cancelled}));
 }
 
 TEST(RoutineTest, ThousandWaitingRoutinesAdvanceTogether) {

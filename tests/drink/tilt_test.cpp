@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Core.h"
 #include "engine/platform/Accelerometer.h"
@@ -136,4 +138,59 @@ TEST_F(TiltTest, AJerkGivesAShakeThatDecays) {
     Frames(1, {3, -1, 0});
     rotor->ResetShakeData();
     EXPECT_FLOAT_EQ(rotor->ShakeRate(), 0);
+}
+
+// The tilt is timed in seconds, not frames: a tilt and a jerk give the same glass turn, sine and
+// shake over time at 30 and 120 frames a second as at 60, the rate the smoothings were tuned at:
+// every reading lies within what the 60 Hz run read within one frame of that moment.
+TEST(TiltTiming, TheSameTiltAndShakeAtAnyFrameRate) {
+    struct Reading {
+        double t;
+        float rotation, sin, shake;
+    };
+    auto run = [](int hz) {
+        Accelerometer::Get().Reset();
+        Engine engine;
+        Node* guide = engine.CreateNode("guide");
+        Node* glass = engine.CreateNode("glass");
+        auto* rotor = glass->AddComponent<RotateByAccelerometer>();
+        rotor->targetFollow = guide;
+        rotor->speed = 5;  // as the play screen sets it
+        rotor->AllowRotation(true, static_cast<Object*>(glass->CreateChild("caller")));
+        std::vector<Reading> readings;
+        for (int i = 1; i <= hz; ++i) {  // one second
+            double t = double(i) / hz;
+            // Tilted 45 degrees to the right from 0.1 s; a jerk of 1 g sideways from 0.5 s to 0.6 s.
+            Vec3 a = t > 0.1 + 1e-9 ? Vec3{0.5f, -0.87f, 0} : Vec3{0, -1, 0};
+            if (t > 0.5 + 1e-9 && t <= 0.6 + 1e-9) a.z += 1;
+            Accelerometer::Get().Feed(a);
+            engine.Frame(1.0f / float(hz));
+            readings.push_back({t, glass->Rotation(), rotor->Sin(), rotor->ShakeRate()});
+        }
+        Accelerometer::Get().Reset();
+        return readings;
+    };
+    const std::vector<Reading> ref = run(60);
+    for (int hz : {30, 120}) {
+        const double frame = std::max(1.0 / hz, 1.0 / 60) + 1e-6;
+        int off = 0;
+        for (const Reading& r : run(hz)) {
+            Reading lo{0, 1e9f, 1e9f, 1e9f}, hi{0, -1e9f, -1e9f, -1e9f};
+            for (const Reading& q : ref)
+                if (std::fabs(q.t - r.t) <= frame) {
+                    lo = {0, std::min(lo.rotation, q.rotation), std::min(lo.sin, q.sin), std::min(lo.shake, q.shake)};
+                    hi = {0, std::max(hi.rotation, q.rotation), std::max(hi.sin, q.sin), std::max(hi.shake, q.shake)};
+                }
+            auto inside = [](float v, float a, float b, float slack) { return v >= a - slack && v <= b + slack; };
+            bool ok = inside(r.rotation, lo.rotation, hi.rotation, 0.05f) && inside(r.sin, lo.sin, hi.sin, 1e-3f) &&
+                      // at a jerk's first reading the slow average has moved by one frame's share,
+                      // a little less in a shorter frame: 2 % more deviation at 120 Hz
+                      inside(r.shake, lo.shake, hi.shake, 1e-3f + 0.03f * hi.shake);
+            if (!ok && off++ < 3)
+                ADD_FAILURE() << hz << " Hz at " << r.t << " s: rotation " << r.rotation << " [" << lo.rotation
+                              << ", " << hi.rotation << "], sin " << r.sin << " [" << lo.sin << ", " << hi.sin
+                              << "], shake " << r.shake << " [" << lo.shake << ", " << hi.shake << "]";
+        }
+        EXPECT_EQ(off, 0) << hz << " Hz readings off the 60 Hz curve";
+    }
 }

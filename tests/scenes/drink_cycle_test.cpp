@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/app/App.h"
 #include "engine/core/Core.h"
@@ -13,6 +19,7 @@
 #include "game/drink/LiquidManager.h"
 #include "game/screens/PopupAnimation.h"
 #include "game/drink/RotateByAccelerometer.h"
+#include "game/drink/WaterPouringDetector.h"
 #include "game/liquid/RippleSurface.h"
 #include "game/progress/view/MoneyManager.h"
 #include "game/scenes/Scenes.h"
@@ -64,22 +71,25 @@ protected:
 std::map<int, Sample>* DrinkProbe::samples = nullptr;
 int* DrinkProbe::fills = nullptr;
 
-}  // namespace
-
-TEST(DrinkCycleReplay, FullGlassPouredOutShakenAndFilledAgain) {
+// Runs the real program on the play screen with the drink replay, `frameTime` seconds a frame for
+// `seconds` of game time, with a probe of type P kept across loads.
+template <class P>
+void Replay(const char* tag, double frameTime, double seconds) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("bar-drink-" + std::to_string(::getpid()));
+    fs::path dir = fs::temp_directory_path() / (std::string("bar-drink-") + tag + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     std::string saveDir = (dir / "save").string();
     std::string script = std::string(BAR_SOURCE_ROOT) + "/tests/drink/fixtures/drink_cycle.script";
-    const char* argv[] = {"game",     "--headless",        "--fixed-dt", "0.0166667",     "--frames",
-                          "1080",     "--seed",            "7",          "--script",      script.c_str(),
+    // The clock counts in float frame times: the nearest float not below the period, so the
+    // clock never runs behind the script's times by a rounding.
+    float step = float(frameTime);
+    if (double(step) < frameTime) step = std::nextafter(step, 1.0f);
+    std::string dt = fmt::format("{:.9g}", step);
+    std::string frames = std::to_string(std::lround(seconds / frameTime));
+    const char* argv[] = {"game",     "--headless",        "--fixed-dt", dt.c_str(),      "--frames",
+                          frames.c_str(), "--seed",        "7",          "--script",      script.c_str(),
                           "--assets", BAR_TEST_ASSET_ROOT, "--save-dir", saveDir.c_str(), "--size",
                           "270x480",  "--scene",           "play"};
-    std::map<int, Sample> samples;
-    DrinkProbe::samples = &samples;
-    int fills = 0;
-    DrinkProbe::fills = &fills;
     eng::GameDef def = GameScenes::Definition();
     auto setup = def.setup;
     def.setup = [setup](eng::App& app) {
@@ -87,11 +97,65 @@ TEST(DrinkCycleReplay, FullGlassPouredOutShakenAndFilledAgain) {
         int first = setup(app);
         eng::Node* probe = app.GetEngine().CreateNode("Probe");
         app.GetEngine().KeepAcrossLoads(probe);
-        probe->AddComponent<DrinkProbe>();
+        probe->AddComponent<P>();
         return first;
     };
     eng::App app;
     ASSERT_EQ(app.Run(int(std::size(argv)), const_cast<char**>(argv), def), 0);
+    fs::remove_all(dir);
+}
+
+// The stages of one drink, in the order a drink goes through them.
+enum Stage { Filling, Full, Pouring, Empty, Waiting, Refilling, Refilled, StageCount };
+const char* const kStageNames[] = {"filling", "full", "pouring", "empty", "waiting", "refilling", "refilled"};
+
+struct Trace {
+    double stageTime[StageCount];  // when each stage was first reached; -1 never
+    std::vector<std::pair<double, float>> levels;  // (time, level) every frame
+};
+
+// Follows the drink from stage to stage, once per frame after everything else has run.
+class StageProbe : public eng::Component {
+public:
+    static Trace* trace;
+    int ExecutionOrder() const override { return 1000; }
+
+protected:
+    void LateUpdate() override {
+        LiquidManager* lm = LiquidManager::Instance();
+        if (!lm) return;
+        double t = eng::Engine::Current()->GetClock().UnscaledTimeExact();
+        WaterPouringDetector* detector = lm->pouringDetector.Get();
+        bool pouring = detector && detector->IsPouring();
+        auto reached = [&](Stage s, bool now) {
+            if (stage_ + 1 == s && now) {
+                stage_ = s;
+                trace->stageTime[s] = t;
+            }
+        };
+        reached(Filling, lm->IsFilling());
+        reached(Full, !lm->IsFilling());
+        reached(Pouring, pouring);
+        reached(Empty, !lm->IsWaterVisible());
+        reached(Waiting, lm->IsShaking());
+        reached(Refilling, lm->IsFilling());
+        reached(Refilled, !lm->IsFilling());
+        trace->levels.push_back({t, lm->LiquidLevel()});
+    }
+
+private:
+    int stage_ = -1;
+};
+Trace* StageProbe::trace = nullptr;
+
+}  // namespace
+
+TEST(DrinkCycleReplay, FullGlassPouredOutShakenAndFilledAgain) {
+    std::map<int, Sample> samples;
+    DrinkProbe::samples = &samples;
+    int fills = 0;
+    DrinkProbe::fills = &fills;
+    Replay<DrinkProbe>("60", 1.0 / 60, 18.0);
     DrinkProbe::samples = nullptr;
     DrinkProbe::fills = nullptr;
     ASSERT_TRUE(samples.count(175)) << "the run reached 17.5 s";
@@ -128,5 +192,57 @@ TEST(DrinkCycleReplay, FullGlassPouredOutShakenAndFilledAgain) {
     EXPECT_NEAR(samples.at(50).level - samples.at(60).level, 0.1f, 0.02f);
     EXPECT_NEAR(samples.at(75).level - samples.at(85).level, 0.2f, 0.03f);
     EXPECT_EQ(fills, 2) << "each finished fill counts once";
-    fs::remove_all(dir);
+}
+
+// The drink is the same at any frame rate: the same stages at the same moments within a frame,
+// and the same levels within 1 % of a full glass, at 30 and 120 frames a second as at 60.
+TEST(DrinkCycleReplay, TheSameDrinkAtThirtySixtyAndOneHundredTwentyFramesASecond) {
+    struct Rate {
+        const char* tag;
+        double frameTime;
+        Trace trace;
+    };
+    Rate rates[] = {{"60", 1.0 / 60, {}}, {"30", 1.0 / 30, {}}, {"120", 1.0 / 120, {}}};
+    for (Rate& rate : rates) {
+        std::fill(std::begin(rate.trace.stageTime), std::end(rate.trace.stageTime), -1.0);
+        StageProbe::trace = &rate.trace;
+        Replay<StageProbe>(rate.tag, rate.frameTime, 18.0);
+        StageProbe::trace = nullptr;
+    }
+    for (const Rate& rate : rates) {
+        std::string line = fmt::format("{:>3} Hz:", rate.tag);
+        for (int s = 0; s < StageCount; ++s) line += fmt::format(" {} {:.3f}", kStageNames[s], rate.trace.stageTime[s]);
+        std::printf("%s\n", line.c_str());
+    }
+    const Trace& ref = rates[0].trace;
+    for (int s = 0; s < StageCount; ++s) {
+        SCOPED_TRACE(kStageNames[s]);
+        ASSERT_GE(ref.stageTime[s], 0.0) << "the drink at 60 frames a second goes through every stage";
+    }
+    const float tolerance = 0.01f * LiquidManager::BASE_LIQUID_LEVEL;
+    for (const Rate& rate : {rates[1], rates[2]}) {
+        SCOPED_TRACE(testing::Message() << rate.tag << " frames a second");
+        const double frame = std::max(rate.frameTime, 1.0 / 60);
+        for (int s = 0; s < StageCount; ++s)
+            EXPECT_NEAR(rate.trace.stageTime[s], ref.stageTime[s], frame + 1e-6) << kStageNames[s];
+        // Each level lies within 1 % of a level the reference had within a frame of that moment.
+        int off = 0;
+        double worstAt = -1;
+        float worst = 0;
+        for (auto [t, level] : rate.trace.levels) {
+            float lo = 1e9f, hi = -1e9f;
+            for (auto [rt, rl] : ref.levels)
+                if (std::fabs(rt - t) <= frame + 1e-6) {
+                    lo = std::min(lo, rl);
+                    hi = std::max(hi, rl);
+                }
+            if (lo > hi) continue;  // past the reference's last frame
+            float miss = std::max(lo - level, level - hi);
+            if (miss > tolerance) {
+                ++off;
+                if (miss > worst) worst = miss, worstAt = t;
+            }
+        }
+        EXPECT_EQ(off, 0) << "worst: " << worst << " at " << worstAt << " s";
+    }
 }

@@ -301,6 +301,109 @@ TEST_F(ScreensTest, TheFadeCoversTheSwitchAndAsksForAnAdWhenBlack) {
     }
 }
 
+TEST_F(ScreensTest, ADoubleTapRunsOneSwitchAndTheNextTapAfterItWorks) {
+    AdsController* ads = AddAds();
+    InterScreen* fader = AddFader(0.2f);
+    engine->Scenes().LoadScene(2);
+    engine->Scenes().LoadScene(5, eng::LoadSceneMode::Additive);
+    Frame();
+    TestManager* m = Manager(2);
+    TestManager* other = Manager(5);
+    int fades = 0;
+    m->OnFadeScreen.Connect(m, [&] { ++fades; });
+    other->OnFadeScreen.Connect(other, [&] { ++fades; });
+
+    m->MoveToScreen(3, true);
+    EXPECT_TRUE(ScreenManager::IsSwitching());
+    m->MoveToScreen(1, true);      // the same button twice
+    Frame();
+    other->MoveToScreen(4, true);  // another screen's button under the same finger
+    EXPECT_FALSE(ScreenManager::HashLoading().contains(1));
+    EXPECT_FALSE(ScreenManager::HashLoading().contains(4));
+    for (int i = 0; i < 40 && ActiveIndex() != 3; ++i) Frame();
+    EXPECT_EQ(ActiveIndex(), 3);
+    EXPECT_EQ(fades, 1);
+    EXPECT_EQ(ads->ShowCount(AdsController::AdsEvent::SceneAndPopup), 1);
+    EXPECT_EQ(sdk->interstitials.front()->shows, 1);
+    EXPECT_FALSE(ScreenManager::IsSwitching());
+
+    // The switch is over: the new screen's own tap goes through, even while the cover clears.
+    Frame();
+    ASSERT_GT(fader->blinker->GetColor().a, 0.0f);
+    Manager(3)->MoveToScreen(4, false);
+    EXPECT_TRUE(ScreenManager::IsSwitching());
+    Frames(40);
+    EXPECT_EQ(ActiveIndex(), 4);
+    EXPECT_FALSE(ScreenManager::IsSwitching());
+}
+
+TEST_F(ScreensTest, AManagerDestroyedMidSwitchGivesUpAndTheNextSwitchWorks) {
+    AdsController* ads = AddAds();
+    InterScreen* fader = AddFader(0.5f);
+    engine->Scenes().LoadScene(2);
+    Frame();
+    TestManager* m = Manager(2);
+    int fades = 0;
+    m->OnFadeScreen.Connect(m, [&] { ++fades; });
+    m->MoveToScreen(3, true);
+    Frames(10);  // half way to black
+    engine->Destroy(&m->node());
+    Frame();
+    EXPECT_FALSE(ScreenManager::IsSwitching()) << "the switch went with its manager";
+    EXPECT_TRUE(log.Contains("the switch to scene 3 was given up"));
+    Frames(40);
+    eng::Image* blinker = fader->blinker.Get();
+    EXPECT_EQ(ActiveIndex(), 2) << "nothing activated the preload";
+    EXPECT_EQ(fades, 0);
+    EXPECT_EQ(ads->ShowCount(AdsController::AdsEvent::SceneAndPopup), 0) << "no ad for a switch given up";
+    EXPECT_FLOAT_EQ(blinker->GetColor().a, 0.0f) << "the cover does not stay down over a screen nobody leaves";
+    EXPECT_FALSE(blinker->RaycastTarget());
+    EXPECT_TRUE(ScreenManager::HashLoading().contains(3)) << "the preload waits for the next switch";
+
+    // A new manager on the same screen switches, reusing the preload, with its fade and its ad.
+    auto* again = engine->CreateNode("Screen Manager")->AddComponent<TestManager>();
+    again->MoveToScreen(3, true);
+    for (int i = 0; i < 60 && ActiveIndex() != 3; ++i) Frame();
+    EXPECT_EQ(ActiveIndex(), 3);
+    EXPECT_EQ(ads->ShowCount(AdsController::AdsEvent::SceneAndPopup), 1);
+    EXPECT_EQ(engine->Scenes().PendingLoads().size(), 0u) << "no second load of scene 3";
+}
+
+TEST_F(ScreensTest, TheAdShowsOnceTheScreenIsBlackWhileTheLoadGoesOn) {
+    std::atomic<bool> gate{false};
+    engine->Scenes().Register(3, {"scene3",
+                                  [](eng::Scene& s) { s.CreateNode("Screen Manager")->AddComponent<TestManager>(); },
+                                  {[&gate] { gate.wait(false); }}});
+    AdsController* ads = AddAds();
+    InterScreen* fader = AddFader(0.2f);
+    engine->Scenes().LoadScene(2);
+    Frame();
+    eng::Image* blinker = fader->blinker.Get();
+    Manager(2)->MoveToScreen(3, true);
+    Frames(15);  // 0.3 s: black, the load still decoding
+    EXPECT_FLOAT_EQ(blinker->GetColor().a, 1.0f);
+    EXPECT_EQ(sdk->interstitials.front()->shows, 1) << "the ad does not wait for the load";
+    EXPECT_EQ(ActiveIndex(), 2);
+    EXPECT_LT(ScreenManager::HashLoading().at(3)->Progress(), ScreenManager::LOADING_COMPLETE);
+    EXPECT_TRUE(ScreenManager::IsSwitching());
+    EXPECT_TRUE(blinker->RaycastTarget());
+
+    gate = true;
+    gate.notify_all();
+    for (int i = 0; i < 50 && ActiveIndex() != 3; ++i) {
+        eng::Jobs::Get().WaitIdle();
+        Frame();
+    }
+    EXPECT_EQ(ActiveIndex(), 3);
+    // The ad closes on its SDK's thread after the new screen is there: a fresh one is loaded.
+    fakeads::OnAnotherThread([&] { sdk->interstitials.front()->listener.onAdClosed(); });
+    Frames(20);
+    EXPECT_EQ(sdk->interstitials.size(), 2u);
+    EXPECT_EQ(ads->ShowCount(AdsController::AdsEvent::SceneAndPopup), 1);
+    EXPECT_FLOAT_EQ(blinker->GetColor().a, 0.0f);
+    EXPECT_FALSE(blinker->RaycastTarget());
+}
+
 TEST_F(ScreensTest, LoadingPercentageReadsTheHeldBackMark) {
     struct Row {
         std::vector<float> progress;

@@ -14,6 +14,7 @@ eng::TweenRunner* Runner() {
 
 void PopupAnimation::Show() {
     BaseShow();
+    StartAfterShowTimer();
 }
 void PopupAnimation::Hide() {
     BaseHide();
@@ -25,6 +26,11 @@ void PopupAnimation::BaseShow() {
     if (AudioComponent* s = soundShow.Get()) s->Execute();
     if (OnStartShow) OnStartShow();
     // A hide still running must not end this show with its after callback.
+    timer_.Kill();
+}
+
+// Started once the window is active: a tween cannot start on an inactive owner.
+void PopupAnimation::StartAfterShowTimer() {
     timer_.Kill();
     timer_ = eng::Sequence::Create(this).AppendInterval(mainDuration_).AppendCallback([this] {
         if (OnAfterShow) OnAfterShow();
@@ -57,6 +63,7 @@ void PopupBackground::Show() {
     } else if (hiding_) {
         FadeIn();  // still fading out: back in from where it stands
     }
+    StartAfterShowTimer();
 }
 
 void PopupBackground::OnEnable() {
@@ -174,6 +181,7 @@ void PopupWindowAnimation::OnDestroy() {
 void PopupTombstone::Show() {
     BaseShow();
     ActivateForShow();
+    StartAfterShowTimer();
 }
 
 void PopupTombstone::RunShowTweens(bool fromHidden) {
@@ -233,6 +241,7 @@ void PopupTombstone::Hide() {
 void PopupWow::Show() {
     BaseShow();
     ActivateForShow();
+    StartAfterShowTimer();
 }
 
 void PopupWow::RunShowTweens(bool fromHidden) {

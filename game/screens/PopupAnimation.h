@@ -42,9 +42,10 @@ public:
     bool IsShowing() const { return showing_; }
 
 protected:
-    // The step every kind runs first: the back-key stack, the sound, the start callback and the
-    // timer of the after callback.
+    // The step every kind runs first: the back-key stack, the sound and the start callback.
     void BaseShow();
+    // The step every kind runs last, once its node is active: the timer of the after callback.
+    void StartAfterShowTimer();
     void BaseHide();
     // A background is drawn behind a window that is on the stack already.
     virtual bool JoinsEscapeStack() const { return true; }

@@ -26,7 +26,7 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
         e.handle.destroy();
         return h;
     }
-    entries_.push_back(std::move(e));
+    entries_.push_back(e);
     return h;
 }
 

@@ -90,7 +90,7 @@ bool TweenCore::GotoPosition(double target, bool callbacks, bool backward) {
     } else if (const double ls = double(renderedLoop) * d;
                !(target > ls + kTimeEpsilon && target < ls + d - kTimeEpsilon)) {
         // Near a loop boundary: frame times that add up to it in float arithmetic reach it.
-        double k = double((long long)(target / d + 0.5));
+        double k = std::floor(target / d + 0.5);
         if (std::fabs(target - k * d) < kTimeEpsilon) target = k * d;
     }
 

@@ -9,7 +9,7 @@ Animator::Param& Animator::Get(std::string_view name) {
     return params_.back();
 }
 
-void Animator::Bind(std::string name, std::function<void(bool)> apply) {
+void Animator::Bind(const std::string& name, const std::function<void(bool)>& apply) {
     Param& p = Get(name);
     bool v = p.value;
     p.looks.push_back(apply);

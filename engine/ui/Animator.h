@@ -15,7 +15,7 @@ namespace eng {
 class Animator : public Component {
 public:
     // Binds a look: `apply(value)` runs now with the current value and on every change.
-    void Bind(std::string name, std::function<void(bool)> apply);
+    void Bind(const std::string& name, const std::function<void(bool)>& apply);
     void SetBool(std::string_view name, bool value);
     // False for an unknown parameter.
     bool GetBool(std::string_view name) const;

@@ -205,7 +205,7 @@ void CocktailData::PrepareUnitResources(int index) {
         for (int i = index - 2; i >= 0; --i) units[size_t(i)]->UnloadSprite();
     }
     if (index < count - 1) {
-        units[size_t(index + 1)]->LoadSprite();
+        units[size_t(index) + 1]->LoadSprite();
         for (int i = index + 2; i < count; ++i) units[size_t(i)]->UnloadSprite();
     }
 }

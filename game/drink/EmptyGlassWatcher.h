@@ -15,7 +15,7 @@ struct EmptyGlassWatcherDef {
 
 class EmptyGlassWatcher : public eng::Component {
 public:
-    explicit EmptyGlassWatcher(EmptyGlassWatcherDef def) : def_(std::move(def)) {}
+    explicit EmptyGlassWatcher(EmptyGlassWatcherDef def) : def_(def) {}
 
     // True while the finishing delay of an emptied glass runs.
     bool IsWaiting() const { return waiting_; }

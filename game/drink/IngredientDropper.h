@@ -38,7 +38,7 @@ struct IngredientDropperDef {
 
 class IngredientDropper : public eng::Component {
 public:
-    explicit IngredientDropper(IngredientDropperDef def) : def_(std::move(def)) {}
+    explicit IngredientDropper(IngredientDropperDef def) : def_(def) {}
 
     // Drops a random ingredient now, as a tap does; the floater, or null when nothing could drop.
     Floater* Drop();

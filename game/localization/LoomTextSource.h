@@ -31,6 +31,7 @@ class LoomTextSource : public eng::Component {
 public:
     static constexpr const char* DEFAULT_LANGUAGE_CODE = "EN";
     // The device languages the game has texts for; every other language reads English.
+    // NOLINTNEXTLINE(bugprone-reserved-identifier): the design's name, kept as written
     static const std::map<eng::SystemLanguage, std::string>& _SystemLanguagesToCodes();
 
     // A key of one or more parts: the entry's name, then the values of its extra attributes.

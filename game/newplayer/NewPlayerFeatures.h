@@ -22,7 +22,7 @@ class NewPlayerFeatures {
                                                                std::chrono::day{1}};
 
     enum class FeatureDate : int32_t {
-        _Release_Day = 0,  // the earliest date: every player
+        _Release_Day = 0,  // NOLINT(bugprone-reserved-identifier): the design's name; the earliest date
         _23_Jan_2019 = 1,
     };
 

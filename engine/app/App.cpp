@@ -3,14 +3,17 @@
 #include <epoxy/gl.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "engine/app/InputBridge.h"
 #include "engine/app/ScriptTargets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/platform/Device.h"
 #include "engine/resources/Resources.h"
 #include "engine/store/Store.h"
 #include "engine/render/Renderer.h"
@@ -74,7 +77,10 @@ bool App::InitVideo() {
         return false;
     }
     SDL_GL_MakeCurrent(window_, gl_);
-    SDL_GL_SetSwapInterval(options_.headless ? 0 : 1);
+    // Vsync is asked for in a window; whether it really paces is measured by the pacer.
+    swapInterval1_ = !options_.headless && options_.vsync && SDL_GL_SetSwapInterval(1) == 0 &&
+                     SDL_GL_GetSwapInterval() == 1;
+    if (!swapInterval1_) SDL_GL_SetSwapInterval(0);
     SDL_GL_GetDrawableSize(window_, &drawableW_, &drawableH_);
     SDL_GetWindowSize(window_, &windowW_, &windowH_);
     Log::Info("APP: {} {}x{} ({}), GL: {}", options_.headless ? "offscreen surface" : "window", drawableW_,
@@ -146,8 +152,11 @@ int App::Run(int argc, char** argv, GameDef def) {
     }
     if (engine_->Scenes().IsRegistered(first)) engine_->Scenes().LoadScene(first);
 
+    StartPacing();
     auto last = std::chrono::steady_clock::now();
+    auto lastReport = last;
     while (!quit_) {
+        pacer_->BeginFrame();
         PumpEvents();
         if (quit_) break;
         auto now = std::chrono::steady_clock::now();
@@ -156,11 +165,21 @@ int App::Run(int argc, char** argv, GameDef def) {
         float dt = options_.fixedDt ? *options_.fixedDt : real;
         if (!focused_ && !options_.headless) {
             SDL_Delay(50);  // paused while in the background
+            pacer_->Resync();
             continue;
         }
+        if (!options_.fps) pacer_->SetTargetHz(TargetRate());  // the game may ask for another rate
         engine_->Frame(dt);  // the renderer clears, letterboxes and draws in the Render phase
         TakeScreenshots(engine_->GetClock().UnscaledTime());
         Present();
+        if (!pacer_->LastChange().empty()) Log::Info("APP: {}", pacer_->LastChange());
+        if (options_.frameStatsSeconds > 0 &&
+            std::chrono::duration<float>(std::chrono::steady_clock::now() - lastReport).count() >=
+                options_.frameStatsSeconds) {
+            lastReport = std::chrono::steady_clock::now();
+            Log::Info("APP: frame times, last {:g} s: {}", double(options_.frameStatsSeconds),
+                      pacer_->TakeWindow().Summary());
+        }
         if (options_.frames && engine_->FrameCount() >= *options_.frames) break;
         if (script_ && !script_->Error().empty()) break;
         if (options_.headless && !options_.frames && timedShots_.empty() && pendingShots_.empty() &&
@@ -168,6 +187,7 @@ int App::Run(int argc, char** argv, GameDef def) {
             break;  // a headless run ends when it has nothing left to do
     }
     Log::Info("APP: {} frames, {:.2f} s of game time.", engine_->FrameCount(), engine_->GetClock().UnscaledTime());
+    Log::Info("APP: frame times: {}", pacer_->Stats().Summary());
     const bool scriptFailed = script_ && !script_->Error().empty();
     if (scriptFailed) std::fprintf(stderr, "%s\n", script_->Error().c_str());
     engine_.reset();
@@ -180,6 +200,45 @@ int App::Run(int argc, char** argv, GameDef def) {
     SDL_Quit();
     g_app = nullptr;
     return scriptFailed ? 3 : 0;
+}
+
+double App::TargetRate() const {
+    if (options_.fps) return *options_.fps;
+    int asked = Device::TargetFrameRate();
+    return asked > 0 ? asked : 60;
+}
+
+void App::StartPacing() {
+    using Steady = std::chrono::steady_clock;
+    FramePacer::Hooks hooks;
+    hooks.now = [] { return std::chrono::duration<double>(Steady::now().time_since_epoch()).count(); };
+    hooks.sleep = [](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); };
+    std::weak_ptr<GfxDevice> gpu = engine_->GetSystem<Renderer>().Device();
+    hooks.lastFrame = [gpu] {
+        auto d = gpu.lock();
+        return d ? d->CurrentFrame() : 0;
+    };
+    hooks.waitFrame = [gpu](uint64_t frame) {
+        if (auto d = gpu.lock()) d->WaitForFrame(frame);
+    };
+    FramePacer::Settings settings;
+    settings.targetHz = TargetRate();
+    SDL_DisplayMode mode{};
+    if (!options_.headless && SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 &&
+        mode.refresh_rate > 0)
+        settings.displayHz = mode.refresh_rate;
+    if (options_.headless && options_.fixedDt)
+        settings.mode = FramePacer::Mode::Free;  // a repeatable run: as fast as it goes
+    else if (swapInterval1_)
+        settings.mode = FramePacer::Mode::Vsync;
+    else
+        settings.mode = FramePacer::Mode::Sleep;
+    pacer_ = std::make_unique<FramePacer>(std::move(hooks), settings);
+    const char* how = settings.mode == FramePacer::Mode::Free    ? "as fast as it goes"
+                      : settings.mode == FramePacer::Mode::Vsync ? "by vsync (checked over the first frames)"
+                                                                 : "by sleeping";
+    Log::Info("APP: frames paced {}, at most {} in flight; target {:g} frames per second.", how,
+              settings.maxFramesInFlight, settings.targetHz);
 }
 
 void App::PumpEvents() {
@@ -230,7 +289,9 @@ void App::Present() {
         if (WritePng(file, px.data(), w, h)) Log::Info("APP: screenshot written to {}", file);
     }
     pendingShots_.clear();
+    pacer_->BeforePresent();
     SDL_GL_SwapWindow(window_);
+    pacer_->AfterPresent();
 }
 
 void App::TakeScreenshots(float time) {

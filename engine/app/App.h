@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/FramePacer.h"
 #include "engine/app/Options.h"
 #include "engine/app/Script.h"
 #include "engine/core/Engine.h"
@@ -60,6 +61,10 @@ public:
     // Reads the current back buffer into RGBA rows, top row first.
     std::vector<unsigned char> ReadPixels(int& w, int& h) const;
 
+    // How the loop waits between frames, with the frame times so far (null before Run). It stays
+    // after Run returns, so a benchmark can read the whole run's figures.
+    const FramePacer* Pacer() const { return pacer_.get(); }
+
     Signal<bool> OnFocusChanged;  // true when the game comes back
     Signal<int, int> OnDrawableResized;
 
@@ -71,10 +76,14 @@ private:
     void PumpEvents();
     void Present();
     void TakeScreenshots(float time);
+    void StartPacing();
+    double TargetRate() const;
 
     Options options_;
     std::unique_ptr<Store> store_;
     std::unique_ptr<Engine> engine_;
+    std::unique_ptr<FramePacer> pacer_;
+    bool swapInterval1_ = false;  // the driver took a swap interval of 1
     SDL_Window* window_ = nullptr;
     SDL_GLContext gl_ = nullptr;
     int drawableW_ = 0, drawableH_ = 0, windowW_ = 0, windowH_ = 0;

@@ -36,7 +36,13 @@ const char* Options::Usage() {
            "  --lang CODE           the device language (en, ru, ja, zh-CN, ...)\n"
            "  --scene NAME          open one sandbox scene on its own\n"
            "  --assets DIR          the asset root\n"
-           "  --size WxH            window size in pixels\n";
+           "  --size WxH            window size in pixels\n"
+           "  --fps N               frames per second when vsync does not pace the loop (default 60,\n"
+           "                        or what the game asks for; 0: no limit). Headless runs with\n"
+           "                        --fixed-dt run as fast as they can\n"
+           "  --no-vsync            pace by sleeping to --fps even where the display's vsync works\n"
+           "  --frame-stats S       log frame times (p50, p99, max, frames over 16.7 and 50 ms)\n"
+           "                        every S seconds; the whole run's are logged at exit\n";
 }
 
 Result<Options> Options::Parse(int argc, const char* const* argv) {
@@ -92,6 +98,18 @@ Result<Options> Options::Parse(int argc, const char* const* argv) {
                 return Result<Options>::Fail("--size needs WxH, for example 540x960");
             o.width = int(w);
             o.height = int(h);
+        } else if (a == "--fps") {
+            long long n;
+            if (!value(v) || !ParseInt(v, n) || n < 0 || n > 1000)
+                return Result<Options>::Fail("--fps needs frames per second from 0 (no limit) to 1000");
+            o.fps = int(n);
+        } else if (a == "--no-vsync") {
+            o.vsync = false;
+        } else if (a == "--frame-stats") {
+            float f;
+            if (!value(v) || !ParseFloat(v, f) || f <= 0 || f > 3600)
+                return Result<Options>::Fail("--frame-stats needs seconds in (0, 3600]");
+            o.frameStatsSeconds = f;
         } else {
             return Result<Options>::Fail("unknown option " + a);
         }

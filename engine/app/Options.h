@@ -26,6 +26,11 @@ struct Options {
     std::string scene;              // --scene NAME: a sandbox scene
     std::string assetRoot;          // --assets DIR
     int width = 540, height = 960;  // --size WxH: the window (or headless surface) in pixels
+    // --fps N: the rate the loop sleeps to when vsync does not pace it (0: no limit); unset, the
+    // rate the game asks for (Device::SetTargetFrameRate), else 60.
+    std::optional<int> fps;
+    bool vsync = true;              // --no-vsync: pace by sleeping even where the swap could
+    float frameStatsSeconds = 0;    // --frame-stats S: log the frame times every S seconds
     bool help = false;
 
     static Result<Options> Parse(int argc, const char* const* argv);

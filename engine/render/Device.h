@@ -97,6 +97,17 @@ public:
     virtual void BeginPass(const PassDesc& pass) = 0;
     virtual void Draw(const DrawCall& call) = 0;
     virtual void EndFrame() = 0;
+
+    // Frames in flight. BeginFrame numbers frames from 1; after EndFrame the GPU may still be
+    // reading what a frame used (its textures, its buffers) until FinishedFrame() reaches it.
+    // Writing into a texture a frame in flight reads makes the driver wait for that frame, so
+    // whoever updates textures every frame (the glyph atlas) writes into ones no such frame reads.
+    // The frame open now, or the last one closed.
+    virtual uint64_t CurrentFrame() const = 0;
+    // The newest frame the GPU has finished (every earlier one is finished too); polls.
+    virtual uint64_t FinishedFrame() = 0;
+    // Blocks until the GPU has finished `frame`.
+    virtual void WaitForFrame(uint64_t frame) = 0;
 };
 
 // What the null device remembers of one draw.
@@ -125,9 +136,7 @@ public:
 
     DeviceHandle CreateTexture(int w, int h, TextureFormat format, const void* pixels, FilterMode filter,
                                WrapMode wrap) override;
-    void UpdateTexture(DeviceHandle, int, int, int, int, TextureFormat, const void*) override {
-        ++textureUpdates_;
-    }
+    void UpdateTexture(DeviceHandle texture, int, int, int, int, TextureFormat, const void*) override;
     void SetTextureSampling(DeviceHandle, FilterMode, WrapMode) override {}
     void DestroyTexture(DeviceHandle texture) override;
     DeviceHandle CreateRenderTarget(DeviceHandle colorTexture, int w, int h) override;
@@ -141,7 +150,17 @@ public:
     void BeginFrame(int w, int h) override;
     void BeginPass(const PassDesc& pass) override;
     void Draw(const DrawCall& call) override;
-    void EndFrame() override {}
+    void EndFrame() override { open_ = false; }
+    uint64_t CurrentFrame() const override { return frame_; }
+    uint64_t FinishedFrame() override;
+    void WaitForFrame(uint64_t frame) override;
+
+    // Plays a GPU that finishes each frame `frames` frames after it was closed (0: at once, the
+    // default), so tests see frames in flight the way a real driver keeps them.
+    void SetGpuLag(int frames) { gpuLag_ = frames < 0 ? 0 : frames; }
+    // Texture updates that would have made a real driver wait: into a texture a draw of a frame
+    // not yet finished (the open one included) has read.
+    int UpdatesInFlight() const { return updatesInFlight_; }
 
     // The draws and passes of the last frame (cleared by BeginFrame).
     const std::vector<RecordedDraw>& Draws() const { return draws_; }
@@ -169,6 +188,11 @@ private:
     int textureUpdates_ = 0;
     bool recordGeometry_ = true;
     DeviceHandle currentTarget_ = 0;
+    uint64_t frame_ = 0, waitedFor_ = 0;
+    bool open_ = false;
+    int gpuLag_ = 0;
+    int updatesInFlight_ = 0;
+    std::unordered_map<DeviceHandle, uint64_t> lastRead_;  // texture -> the last frame that drew with it
 };
 
 // The OpenGL ES 3.0 device; needs a current context (created by the program).

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <cstddef>
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -67,6 +68,7 @@ public:
             glDeleteFramebuffers(1, &t.fbo);
             glDeleteRenderbuffers(1, &t.stencil);
         }
+        for (auto& f : fences_) glDeleteSync(f.sync);
         for (auto& [h, p] : programs_) glDeleteProgram(p.id);
         glDeleteBuffers(1, &streamVbo_);
         glDeleteBuffers(1, &streamIbo_);
@@ -194,6 +196,7 @@ public:
     }
 
     void BeginFrame(int w, int h) override {
+        ++frame_;
         drawableW_ = w;
         drawableH_ = h;
         blend_ = BlendMode(-1);  // someone else may have touched the state
@@ -298,9 +301,49 @@ public:
         glViewport(0, 0, drawableW_, drawableH_);
         current_ = nullptr;
         glUseProgram(0);
+        // The fence that tells when the GPU is done with this frame.
+        if (GLsync sync = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)) fences_.push_back({frame_, sync});
+        // Nobody waits for frames (a test drawing on its own): keep the fences from piling up.
+        while (fences_.size() > kMaxFences) WaitForFrame(fences_.front().frame);
+    }
+
+    uint64_t CurrentFrame() const override { return frame_; }
+
+    uint64_t FinishedFrame() override {
+        while (!fences_.empty()) {
+            GLenum r = glClientWaitSync(fences_.front().sync, 0, 0);
+            if (r != GL_ALREADY_SIGNALED && r != GL_CONDITION_SATISFIED && r != GL_WAIT_FAILED) break;
+            Retire();
+        }
+        // Frames closed without a fence (none could be made) count as finished once those before are.
+        if (fences_.empty()) finished_ = std::max(finished_, frame_ - 1);
+        return finished_;
+    }
+
+    void WaitForFrame(uint64_t frame) override {
+        while (!fences_.empty() && fences_.front().frame <= frame) {
+            // Flushes first, so the wait cannot be for commands the driver still holds back.
+            GLenum r = glClientWaitSync(fences_.front().sync, GL_SYNC_FLUSH_COMMANDS_BIT, kWaitSlice);
+            if (r == GL_TIMEOUT_EXPIRED) continue;
+            Retire();
+        }
+        finished_ = std::max(finished_, std::min(frame, frame_));
     }
 
 private:
+    static constexpr size_t kMaxFences = 8;
+    static constexpr GLuint64 kWaitSlice = 100'000'000;  // ns
+
+    struct Fence {
+        uint64_t frame;
+        GLsync sync;
+    };
+    void Retire() {
+        finished_ = std::max(finished_, fences_.front().frame);
+        glDeleteSync(fences_.front().sync);
+        fences_.pop_front();
+    }
+
     struct Program {
         GLuint id;
         std::vector<GLint> locations;  // by property id; -2 not looked up yet
@@ -396,6 +439,8 @@ private:
     Program* current_ = nullptr;
     BlendMode blend_ = BlendMode(-1);
     int drawableW_ = 0, drawableH_ = 0;
+    uint64_t frame_ = 0, finished_ = 0;
+    std::deque<Fence> fences_;
 };
 
 }  // namespace

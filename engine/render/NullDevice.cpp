@@ -15,8 +15,25 @@ DeviceHandle NullDevice::CreateTexture(int, int, TextureFormat, const void*, Fil
     return next_++;
 }
 
+void NullDevice::UpdateTexture(DeviceHandle texture, int, int, int, int, TextureFormat, const void*) {
+    ++textureUpdates_;
+    auto it = lastRead_.find(texture);
+    if (it != lastRead_.end() && it->second > FinishedFrame()) ++updatesInFlight_;
+}
+
 void NullDevice::DestroyTexture(DeviceHandle texture) {
     if (texture && liveTextures_ > 0) --liveTextures_;
+    lastRead_.erase(texture);
+}
+
+uint64_t NullDevice::FinishedFrame() {
+    uint64_t closed = open_ ? frame_ - 1 : frame_;
+    uint64_t byLag = closed > uint64_t(gpuLag_) ? closed - uint64_t(gpuLag_) : 0;
+    return std::min(closed, std::max(byLag, waitedFor_));
+}
+
+void NullDevice::WaitForFrame(uint64_t frame) {
+    waitedFor_ = std::max(waitedFor_, frame);
 }
 
 DeviceHandle NullDevice::CreateRenderTarget(DeviceHandle, int, int) {
@@ -55,6 +72,8 @@ void NullDevice::DestroyBuffer(DeviceHandle buffer) {
 }
 
 void NullDevice::BeginFrame(int, int) {
+    ++frame_;
+    open_ = true;
     draws_.clear();
     passes_.clear();
     currentTarget_ = 0;
@@ -72,6 +91,7 @@ void NullDevice::Draw(const DrawCall& call) {
     if (call.keywords) d.keywords = *call.keywords;
     if (call.label) d.label = call.label;
     d.textures.assign(call.textures.begin(), call.textures.end());
+    for (auto& t : call.textures) lastRead_[t.texture] = frame_;
     d.target = currentTarget_;
     d.pass = int(passes_.size()) - 1;
     d.blend = call.blend;

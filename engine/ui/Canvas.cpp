@@ -164,6 +164,15 @@ bool Canvas::InsideClips(int index, Vec2 screen) const {
 void Canvas::DrawOverlay(DrawList& list) {
     UpdateLayout();
     const auto& defaultMaterial = Material::DefaultUI();
+    // Every text's new glyphs are rasterized before any text asks for an atlas page's texture,
+    // so a page is brought up to date once per canvas and frame, not once per text.
+    for (const Op& op : ops_) {
+        Graphic* g = order_[size_t(op.entry)].graphic;
+        if (op.kind == Op::Graphic &&
+            (!g->DrawsSomething() || g->Tint().a * order_[size_t(op.entry)].alpha <= 0 || g->GetColor().a <= 0))
+            continue;
+        g->Geometry(scale_);
+    }
     for (const Op& op : ops_) {
         const Entry& e = order_[size_t(op.entry)];
         Graphic* g = e.graphic;
@@ -190,9 +199,20 @@ void Canvas::DrawOverlay(DrawList& list) {
                 item.colorWrite = false;
                 break;
         }
-        // Geometry first: a text rasterizes its new glyphs there, before the atlas is uploaded.
-        const VertexHelper& vh = g->Geometry(scale_);
+        const VertexHelper& vh = g->Geometry(scale_);  // built above; a graphic rebuilds only once
         if (vh.vertices.empty()) continue;
+        if (!vh.parts.empty()) {
+            for (const VertexHelper::Part& part : vh.parts) {
+                item.texture = g->PartTexture(part.texture);
+                if (!item.texture) continue;
+                item.vertices = vh.vertices.data() + part.firstVertex;
+                item.vertexCount = part.vertexCount;
+                item.indices = vh.indices.data() + part.firstIndex;
+                item.indexCount = part.indexCount;
+                list.Add(item);
+            }
+            continue;
+        }
         item.texture = g->MainTexture();
         item.vertices = vh.vertices.data();
         item.vertexCount = uint32_t(vh.vertices.size());

@@ -15,8 +15,10 @@
 
 namespace eng {
 namespace {
-constexpr int kMaxAtlas = 2048;
 constexpr int kPad = 1;
+// Copies of one page: two frames in flight, the one being drawn and one to write into; more
+// only when several canvases of one frame draw new glyphs onto the same page.
+constexpr size_t kMaxCopies = 8;
 
 // One FreeType library shared by every face; the last face to go takes it along.
 std::shared_ptr<FT_LibraryRec_> Library() {
@@ -103,32 +105,42 @@ GlyphAtlas& GlyphAtlas::Get() {
     return atlas;
 }
 
-GlyphAtlas::GlyphAtlas() {
-    pixels_.assign(size_t(size_) * size_t(size_), 0);
-}
+GlyphAtlas::GlyphAtlas() = default;
 
 void GlyphAtlas::Reset() {
     glyphs_.clear();
-    std::fill(pixels_.begin(), pixels_.end(), 0);
-    penX_ = penY_ = 1;
-    rowH_ = 0;
-    dirtyMinY_ = 0;
-    dirtyMaxY_ = size_;
+    pages_.clear();
     ++generation_;
 }
 
-void GlyphAtlas::Grow() {
-    int n = size_ * 2;
-    std::vector<uint8_t> bigger(size_t(n) * size_t(n), 0);
-    for (int y = 0; y < size_; ++y)
-        std::memcpy(&bigger[size_t(y) * size_t(n)], &pixels_[size_t(y) * size_t(size_)], size_t(size_));
-    pixels_ = std::move(bigger);
-    size_ = n;
-    // Pixel places are kept; the texture coordinates follow from them again.
-    for (auto& [k, g] : glyphs_)
-        if (g.width > 0) g.uv = NormalisedUv(g.atlasX, g.atlasY, g.width, g.height, size_);
-    texture_.reset();
-    ++generation_;
+int GlyphAtlas::TextureCount() const {
+    int n = 0;
+    for (const Page& p : pages_) n += int(p.copies.size());
+    return n;
+}
+
+GlyphAtlas::Page& GlyphAtlas::NewPage() {
+    Page& p = pages_.emplace_back();
+    p.pixels.assign(size_t(kPageSize) * size_t(kPageSize), 0);
+    return p;
+}
+
+bool GlyphAtlas::Place(int w, int h, int& page, int& x, int& y) {
+    if (w + 2 * kPad > kPageSize || h + 2 * kPad > kPageSize) return false;
+    if (pages_.empty()) NewPage();
+    Page* p = &pages_.back();
+    if (p->penX + w + kPad > kPageSize) {  // next shelf
+        p->penX = 1;
+        p->penY += p->rowH + kPad;
+        p->rowH = 0;
+    }
+    if (p->penY + h + kPad > kPageSize) p = &NewPage();
+    page = int(pages_.size()) - 1;
+    x = p->penX;
+    y = p->penY;
+    p->penX += w + kPad;
+    p->rowH = std::max(p->rowH, h);
+    return true;
 }
 
 const GlyphInfo& GlyphAtlas::Glyph(FontFace& face, uint32_t glyph, int pixelSize, bool bold) {
@@ -151,59 +163,78 @@ const GlyphInfo& GlyphAtlas::Glyph(FontFace& face, uint32_t glyph, int pixelSize
             info.width = w;
             info.height = h;
             info.valid = true;
-            if (w > 0 && h > 0 && w + 2 * kPad < kMaxAtlas && h + 2 * kPad < kMaxAtlas) {
-                if (penX_ + w + kPad > size_) {
-                    penX_ = 1;
-                    penY_ += rowH_ + kPad;
-                    rowH_ = 0;
-                }
-                while (penY_ + h + kPad > size_) {
-                    if (size_ < kMaxAtlas) {
-                        Grow();
-                    } else {
-                        // Full at the largest size: start over; texts rebuild on the new generation.
-                        Reset();
-                        break;
-                    }
-                }
-                int x = penX_, y = penY_;
+            int page = 0, x = 0, y = 0;
+            if (w > 0 && h > 0 && Place(w, h, page, x, y)) {
+                Page& p = pages_[size_t(page)];
                 for (int row = 0; row < h; ++row)
-                    std::memcpy(&pixels_[size_t(y + row) * size_t(size_) + size_t(x)],
+                    std::memcpy(&p.pixels[size_t(y + row) * size_t(kPageSize) + size_t(x)],
                                 bm.buffer + ptrdiff_t(row) * bm.pitch, size_t(w));
-                penX_ += w + kPad;
-                rowH_ = std::max(rowH_, h);
-                dirtyMinY_ = std::min(dirtyMinY_, y);
-                dirtyMaxY_ = std::max(dirtyMaxY_, y + h);
+                for (Copy& c : p.copies) {
+                    c.dirtyMin = std::min(c.dirtyMin, y);
+                    c.dirtyMax = std::max(c.dirtyMax, y + h);
+                }
+                info.page = page;
                 info.atlasX = x;
                 info.atlasY = y;
+                info.uv = NormalisedUv(x, y, w, h, kPageSize);
             } else {
                 info.width = info.height = 0;
             }
         }
     }
-    if (info.width > 0) info.uv = NormalisedUv(info.atlasX, info.atlasY, info.width, info.height, size_);
     return glyphs_.emplace(key, info).first->second;
 }
 
-const std::shared_ptr<Texture>& GlyphAtlas::GetTexture() {
-    static std::weak_ptr<GfxDevice> made;
+Texture* GlyphAtlas::PageTexture(int index) {
+    if (index < 0 || size_t(index) >= pages_.size()) return nullptr;
     auto device = CurrentDevice();
-    if (!texture_ || made.lock() != device || texture_->IsReleased()) {
-        texture_ = Texture::Create(size_, size_, TextureFormat::Alpha8, pixels_.data(), "GlyphAtlas");
-        made = device;
-        dirtyMinY_ = 1 << 30;
-        dirtyMaxY_ = -1;
-    } else if (dirtyMaxY_ > dirtyMinY_) {
-        Upload();
+    if (device_.lock() != device) {
+        // Textures of another device (tests, the program installing GL) are of no use here.
+        for (Page& p : pages_) {
+            p.copies.clear();
+            p.current = -1;
+        }
+        device_ = device;
     }
-    return texture_;
-}
-
-void GlyphAtlas::Upload() {
-    int y0 = std::max(dirtyMinY_, 0), y1 = std::min(dirtyMaxY_, size_);
-    if (y1 > y0) texture_->Update(0, y0, size_, y1 - y0, &pixels_[size_t(y0) * size_t(size_)]);
-    dirtyMinY_ = 1 << 30;
-    dirtyMaxY_ = -1;
+    Page& page = pages_[size_t(index)];
+    std::erase_if(page.copies, [](const Copy& c) { return !c.texture || c.texture->IsReleased(); });
+    if (page.current >= int(page.copies.size())) page.current = -1;
+    const uint64_t frame = device->CurrentFrame();
+    if (page.current >= 0 && page.copies[size_t(page.current)].Clean()) {
+        Copy& c = page.copies[size_t(page.current)];
+        c.lastDrawn = frame;
+        return c.texture.get();
+    }
+    // New glyphs since the copy in use was made: bring up to date one that no frame in flight
+    // reads, the one in use first (fewest rows behind), else make another.
+    const uint64_t finished = device->FinishedFrame();
+    int pick = -1;
+    if (page.current >= 0 && page.copies[size_t(page.current)].lastDrawn <= finished) pick = page.current;
+    for (size_t i = 0; pick < 0 && i < page.copies.size(); ++i)
+        if (page.copies[i].lastDrawn <= finished) pick = int(i);
+    if (pick < 0 && page.copies.size() >= kMaxCopies) {
+        // Every copy was drawn with in frames still in flight, many times over in this frame: a
+        // pathological case; the oldest is updated and the driver may wait for it.
+        pick = 0;
+        for (size_t i = 1; i < page.copies.size(); ++i)
+            if (page.copies[i].lastDrawn < page.copies[size_t(pick)].lastDrawn) pick = int(i);
+    }
+    if (pick < 0) {
+        Copy& c = page.copies.emplace_back();
+        c.texture = Texture::Create(kPageSize, kPageSize, TextureFormat::Alpha8, page.pixels.data(),
+                                    "GlyphAtlas page " + std::to_string(index));
+        pick = int(page.copies.size()) - 1;
+    } else {
+        Copy& c = page.copies[size_t(pick)];
+        int y0 = std::max(c.dirtyMin, 0), y1 = std::min(c.dirtyMax, kPageSize);
+        if (y1 > y0) c.texture->Update(0, y0, kPageSize, y1 - y0, &page.pixels[size_t(y0) * size_t(kPageSize)]);
+    }
+    Copy& c = page.copies[size_t(pick)];
+    c.dirtyMin = 1 << 30;
+    c.dirtyMax = -1;
+    c.lastDrawn = frame;
+    page.current = pick;
+    return c.texture.get();
 }
 
 // ---------------------------------------------------------------------------------------------

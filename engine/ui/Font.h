@@ -62,31 +62,61 @@ private:
 
 // A rasterized glyph in the atlas (pixels; the bitmap's offset from the pen position).
 struct GlyphInfo {
-    Rect uv;  // in the atlas, v from the bottom
+    Rect uv;  // in its page, v from the bottom
     int width = 0, height = 0;
     int left = 0, top = 0;       // bitmap left and top relative to the pen on the baseline
-    int atlasX = 0, atlasY = 0;  // top-left pixel in the atlas
+    int atlasX = 0, atlasY = 0;  // top-left pixel in its page
+    int page = 0;
     bool valid = false;
 };
 
-// The shared glyph atlas. When it is full it is cleared and its generation grows; texts compare
-// the generation and rebuild their geometry.
+// The shared glyph atlas: pages of kPageSize squared pixels, filled one after the other; a glyph
+// that does not fit on the last page opens a new one, so a glyph once placed stays where it is
+// and the atlas holds texts of thousands of distinct characters.
+//
+// A frame never waits for the GPU because of a new glyph: writing into a texture that frames
+// still queued by the driver read makes it finish them first. So each page is kept as a few
+// textures: a page's texture is brought up to date only when no frame in flight (the one being
+// drawn included) has drawn with it, and when every one of them is busy a new one is made. Texts
+// ask for a page's texture when they are drawn (PageTexture) and get one with every glyph
+// rasterized so far.
 class GlyphAtlas {
 public:
+    static constexpr int kPageSize = 1024;
+
     static GlyphAtlas& Get();
     // The glyph of a face at a pixel size (bold: synthetic emboldening), rasterized on first use.
     const GlyphInfo& Glyph(FontFace& face, uint32_t glyph, int pixelSize, bool bold);
-    const std::shared_ptr<Texture>& GetTexture();
+    // The texture to draw a page's glyphs with in the frame being drawn (see above).
+    Texture* PageTexture(int page);
+    // Grows only when the atlas starts over (Reset); texts compare it and rebuild their geometry.
     uint64_t Generation() const { return generation_; }
-    int Size() const { return size_; }
+    int PageCount() const { return int(pages_.size()); }
     size_t GlyphCount() const { return glyphs_.size(); }
+    // Device textures the pages have now (a few per page at most).
+    int TextureCount() const;
+    // A page's pixels, Alpha8, top row first.
+    const std::vector<uint8_t>& PagePixels(int page) const { return pages_.at(size_t(page)).pixels; }
     // Drops every glyph (tests; a device change).
     void Reset();
 
 private:
     GlyphAtlas();
-    void Grow();
-    void Upload();
+    struct Copy {
+        std::shared_ptr<Texture> texture;
+        uint64_t lastDrawn = 0;                // the device frame that last drew with it
+        int dirtyMin = 1 << 30, dirtyMax = -1;  // rows written since it was last brought up to date
+        bool Clean() const { return dirtyMax <= dirtyMin; }
+    };
+    struct Page {
+        std::vector<uint8_t> pixels;
+        int penX = 1, penY = 1, rowH = 0;
+        std::vector<Copy> copies;
+        int current = -1;  // the copy handed out last
+    };
+    Page& NewPage();
+    // Space for a w x h bitmap on the last page (or a new one); false if it can never fit.
+    bool Place(int w, int h, int& page, int& x, int& y);
     struct Key {
         int face;
         uint32_t glyph;
@@ -100,12 +130,9 @@ private:
                    size_t(k.bold);
         }
     };
-    int size_ = 1024;
-    std::vector<uint8_t> pixels_;  // Alpha8, top row first
-    std::shared_ptr<Texture> texture_;
+    std::vector<Page> pages_;
     std::unordered_map<Key, GlyphInfo, KeyHash> glyphs_;
-    int penX_ = 1, penY_ = 1, rowH_ = 0;
-    int dirtyMinY_ = 1 << 30, dirtyMaxY_ = -1;
+    std::weak_ptr<GfxDevice> device_;  // the textures' device
     uint64_t generation_ = 1;
 };
 

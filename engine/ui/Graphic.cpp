@@ -62,8 +62,17 @@ const VertexHelper& Graphic::Geometry(float canvasScale) {
             }
             all.insert(all.end(), mesh_.vertices.begin(), mesh_.vertices.end());
             size_t ic = mesh_.indices.size();
-            for (size_t i = 0; i < ic; ++i) mesh_.indices.push_back(mesh_.indices[i] + uint32_t(n));
+            // Parts count their indices from their own first vertex, so theirs are copied as they are.
+            uint32_t shift = mesh_.parts.empty() ? uint32_t(n) : 0;
+            for (size_t i = 0; i < ic; ++i) mesh_.indices.push_back(mesh_.indices[i] + shift);
             mesh_.vertices = std::move(all);
+            size_t pc = mesh_.parts.size();
+            for (size_t i = 0; i < pc; ++i) {
+                VertexHelper::Part p = mesh_.parts[i];
+                p.firstVertex += uint32_t(n);
+                p.firstIndex += uint32_t(ic);
+                mesh_.parts.push_back(p);
+            }
         }
     }
     return mesh_;

@@ -19,9 +19,18 @@ class Canvas;
 struct VertexHelper {
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices;
+    // Pieces drawn with textures of their own (a text whose glyphs sit on several atlas pages),
+    // each asked of the graphic by id (Graphic::PartTexture). Empty: all of it with MainTexture().
+    // A part's indices count from its own first vertex.
+    struct Part {
+        uint32_t firstVertex, vertexCount, firstIndex, indexCount;
+        int texture;
+    };
+    std::vector<Part> parts;
     void Clear() {
         vertices.clear();
         indices.clear();
+        parts.clear();
     }
     // Corners bottom left, top left, top right, bottom right; uv rect lower left + size.
     void AddQuad(Rect r, Rect uv, uint32_t color);
@@ -63,6 +72,8 @@ public:
 
     // The texture the geometry samples (null: white); a released one draws nothing.
     virtual Texture* MainTexture() const { return nullptr; }
+    // The texture of a part of the geometry (see VertexHelper::parts).
+    virtual Texture* PartTexture(int /*id*/) const { return MainTexture(); }
     // Does this graphic draw anything (a blocker or a cleared mask image does not).
     virtual bool DrawsSomething() const { return true; }
     // Hit test for pointer routing, `local` in the node's space; the rectangle by default.

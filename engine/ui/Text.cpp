@@ -1,5 +1,6 @@
 #include "engine/ui/Text.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -20,7 +21,11 @@ const std::shared_ptr<Font>& Text::GetFont() {
 }
 
 Texture* Text::MainTexture() const {
-    return GlyphAtlas::Get().GetTexture().get();
+    return GlyphAtlas::Get().PageTexture(page_);
+}
+
+Texture* Text::PartTexture(int page) const {
+    return GlyphAtlas::Get().PageTexture(page);
 }
 
 bool Text::NeedsRebuild(float) const {
@@ -63,15 +68,45 @@ void Text::OnPopulateMesh(VertexHelper& vh, float canvasScale) {
         }
         int px = std::clamp(int(std::lround(fontSize_ * linesScale_)), 1, 512);
         float inv = 1.0f / linesScale_;
+        // Every glyph rasterized first, so the quads can go page by page.
+        struct Placed {
+            const LaidGlyph* laid;
+            const GlyphInfo* info;
+        };
+        std::vector<Placed> placed;
+        placed.reserve(lines_.glyphs.size());
+        int firstPage = -1;
+        bool onePage = true;
         for (const LaidGlyph& g : lines_.glyphs) {
             if (g.glyph == 0) continue;  // no tofu boxes: a missing character takes its space only
             const GlyphInfo& gi = atlas.Glyph(*g.face, g.glyph, px, g.bold);
             if (gi.width <= 0) continue;
+            if (firstPage < 0) firstPage = gi.page;
+            onePage = onePage && gi.page == firstPage;
+            placed.push_back({&g, &gi});
+        }
+        if (!onePage)
+            std::stable_sort(placed.begin(), placed.end(),
+                             [](const Placed& a, const Placed& b) { return a.info->page < b.info->page; });
+        page_ = std::max(firstPage, 0);
+        for (size_t i = 0; i < placed.size(); ++i) {
+            const LaidGlyph& g = *placed[i].laid;
+            const GlyphInfo& gi = *placed[i].info;
+            if (!onePage && (vh.parts.empty() || vh.parts.back().texture != gi.page))
+                vh.parts.push_back({uint32_t(vh.vertices.size()), 0, uint32_t(vh.indices.size()), 0, gi.page});
             Color c = g.hasColor ? Color{g.color.r, g.color.g, g.color.b, g.color.a * color_.a} : color_;
             float x0 = std::round(g.x) + float(gi.left), y1 = std::round(g.y) + float(gi.top);
             Rect r{box_.x + x0 * inv, box_.yMax() + (y1 - float(gi.height)) * inv, float(gi.width) * inv,
                    float(gi.height) * inv};
             vh.AddQuad(r, gi.uv, PackColor(c));
+        }
+        for (VertexHelper::Part& part : vh.parts) {
+            // Counted from the part's first vertex, as parts are.
+            size_t endIndex = &part == &vh.parts.back() ? vh.indices.size() : (&part + 1)->firstIndex;
+            size_t endVertex = &part == &vh.parts.back() ? vh.vertices.size() : (&part + 1)->firstVertex;
+            part.indexCount = uint32_t(endIndex - part.firstIndex);
+            part.vertexCount = uint32_t(endVertex - part.firstVertex);
+            for (size_t k = part.firstIndex; k < endIndex; ++k) vh.indices[k] -= part.firstVertex;
         }
         atlasGeneration_ = atlas.Generation();
         if (atlasGeneration_ == generation) break;  // the atlas did not start over meanwhile

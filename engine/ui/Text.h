@@ -85,6 +85,7 @@ public:
     Signal<const std::string&> OnLinkClicked;
 
     Texture* MainTexture() const override;
+    Texture* PartTexture(int page) const override;
     void OnPointerClick(PointerEventData& e) override;
     bool AcceptsClick() const override { return !lines_.linkBoxes.empty(); }
 
@@ -110,6 +111,7 @@ private:
     float linesScale_ = 1;  // pixels per canvas unit of lines_
     Rect box_;              // the local rectangle lines_ was laid in
     uint64_t atlasGeneration_ = 0;
+    int page_ = 0;  // the atlas page of every glyph, when they share one
 };
 
 }  // namespace eng

@@ -201,7 +201,7 @@ TEST_F(TextComponentTest, GlyphsGoToTheAtlasAtTheCanvasPixelSize) {
     Frame();
     ASSERT_EQ(Device().Draws().size(), 1u);
     const auto& d = Device().Draws()[0];
-    EXPECT_EQ(d.MainTexture(), GlyphAtlas::Get().GetTexture()->Handle());
+    EXPECT_EQ(d.MainTexture(), GlyphAtlas::Get().PageTexture(0)->Handle());
     EXPECT_EQ(d.vertices.size(), 4u * 15);  // every character but the two spaces
     float top = -1e9f, bottom = 1e9f;
     for (auto& v : d.vertices) {

@@ -127,4 +127,60 @@ TEST_F(UiGlTest, TextInEveryLanguageInksItsBox) {
     Resources::SetRoot("");
 }
 
+// The same label drawn alone on a fresh atlas, and drawn after thousands of other characters
+// filled pages and while the frames that drew them may still be queued in the driver: its glyphs
+// then go onto a later page that those frames read, and must come out the same.
+TEST_F(UiGlTest, ALabelOnALaterPageAddedWhileFramesAreQueuedLooksTheSame) {
+    testgl::Context gl(400, 200);
+    if (!gl.Ok()) GTEST_SKIP() << "no GLES 3 context: " << SDL_GetError();
+    if (!testui::UseAssetFonts()) GTEST_SKIP() << "fonts are not in " << BAR_TEST_ASSET_ROOT;
+    auto draw = [&](bool crowded) {
+        GlyphAtlas::Get().Reset();
+        Engine engine;
+        auto& renderer = engine.GetSystem<Renderer>();
+        renderer.SetDevice(CreateGlDevice());
+        renderer.SetDrawableSize(gl.Width(), gl.Height());
+        renderer.clearColor = Color::Black();
+        Node* root = engine.CreateNode("Canvas");
+        root->AddComponent<Canvas>();
+        auto text = [&](const char* name, Vec2 centre, std::string s) {
+            Node* n = root->CreateChild(name);
+            auto* rt = n->AddComponent<RectTransform>();
+            rt->SetSizeDelta({400, 200});
+            rt->SetAnchoredPosition(centre);
+            auto* t = n->AddComponent<Text>(std::move(s));
+            t->SetFontSize(36);
+            t->SetLanguage("JP");
+            t->SetAlignment(TextAnchor::MiddleCenter);
+            return t;
+        };
+        if (crowded) {
+            // Off screen, but drawn: a few pages of other characters, over several frames.
+            std::u32string wall;
+            for (uint32_t c = 0x4E00; c < 0x4E00 + 2500; ++c) wall += char32_t(c);
+            Text* t = text("wall", {0, 20000}, EncodeUtf8(wall.substr(0, 1200)));
+            engine.Frame(1.0f / 60);
+            t->SetText(EncodeUtf8(wall));
+            engine.Frame(1.0f / 60);
+            EXPECT_GE(GlyphAtlas::Get().PageCount(), 2);
+        }
+        text("hint", {0, 0}, "Shake to refill! 振っておかわり！");
+        engine.Frame(1.0f / 60);
+        auto pixels = gl.Read();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        return pixels;
+    };
+    auto alone = draw(false);
+    auto crowded = draw(true);
+    int lit = 0, differ = 0;
+    for (size_t i = 0; i < alone.size(); i += 4) {
+        lit += alone[i] > 128;
+        differ += std::abs(int(alone[i]) - int(crowded[i])) > 8;
+    }
+    EXPECT_GT(lit, 500);
+    EXPECT_EQ(differ, 0);
+    GlyphAtlas::Get().Reset();
+    Resources::SetRoot("");
+}
+
 }  // namespace

@@ -177,8 +177,8 @@ int App::Run(int argc, char** argv, GameDef def) {
             std::chrono::duration<float>(std::chrono::steady_clock::now() - lastReport).count() >=
                 options_.frameStatsSeconds) {
             lastReport = std::chrono::steady_clock::now();
-            Log::Info("APP: frame times, last {:g} s: {}", double(options_.frameStatsSeconds),
-                      pacer_->TakeWindow().Summary());
+            ReportFrameTimes(fmt::format("APP: frame times, last {:g} s: {}", double(options_.frameStatsSeconds),
+                                         pacer_->TakeWindow().Summary()));
         }
         if (options_.frames && engine_->FrameCount() >= *options_.frames) break;
         if (script_ && !script_->Error().empty()) break;
@@ -187,7 +187,7 @@ int App::Run(int argc, char** argv, GameDef def) {
             break;  // a headless run ends when it has nothing left to do
     }
     Log::Info("APP: {} frames, {:.2f} s of game time.", engine_->FrameCount(), engine_->GetClock().UnscaledTime());
-    Log::Info("APP: frame times: {}", pacer_->Stats().Summary());
+    ReportFrameTimes("APP: frame times: " + pacer_->Stats().Summary());
     const bool scriptFailed = script_ && !script_->Error().empty();
     if (scriptFailed) std::fprintf(stderr, "%s\n", script_->Error().c_str());
     engine_.reset();
@@ -200,6 +200,12 @@ int App::Run(int argc, char** argv, GameDef def) {
     SDL_Quit();
     g_app = nullptr;
     return scriptFailed ? 3 : 0;
+}
+
+void App::ReportFrameTimes(const std::string& line) const {
+    Log::Info("{}", line);
+    // Asked for on the command line: shown even where the game keeps its console quiet.
+    if (options_.frameStatsSeconds > 0 && !Log::ConsoleEnabled()) std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 double App::TargetRate() const {

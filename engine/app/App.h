@@ -78,6 +78,7 @@ private:
     void TakeScreenshots(float time);
     void StartPacing();
     double TargetRate() const;
+    void ReportFrameTimes(const std::string& line) const;
 
     Options options_;
     std::unique_ptr<Store> store_;

@@ -42,7 +42,8 @@ const char* Options::Usage() {
            "                        --fixed-dt run as fast as they can\n"
            "  --no-vsync            pace by sleeping to --fps even where the display's vsync works\n"
            "  --frame-stats S       log frame times (p50, p99, max, frames over 16.7 and 50 ms)\n"
-           "                        every S seconds; the whole run's are logged at exit\n";
+           "                        every S seconds and at exit (on stderr even where the game\n"
+           "                        keeps its log quiet); without it they are logged at exit\n";
 }
 
 Result<Options> Options::Parse(int argc, const char* const* argv) {

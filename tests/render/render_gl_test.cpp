@@ -93,4 +93,33 @@ TEST(RenderGlTest, SpritesMeshesAndARenderTextureLandWhereTheyShould) {
     }
 }
 
+// The frames the GPU holds: each frame's fence tells when it is finished, in order, and waiting
+// for one leaves it finished; the open frame is never reported finished.
+TEST(RenderGlTest, FencesTellWhichFramesTheGpuHasFinished) {
+    testgl::Context gl(64, 64);
+    if (!gl.Ok()) GTEST_SKIP() << "no GLES 3 context: " << SDL_GetError();
+    auto device = CreateGlDevice();
+    EXPECT_EQ(device->CurrentFrame(), 0u);
+    for (uint64_t f = 1; f <= 20; ++f) {
+        device->BeginFrame(64, 64);
+        PassDesc pass;
+        pass.width = pass.height = 64;
+        pass.clearColor = true;
+        device->BeginPass(pass);
+        EXPECT_EQ(device->CurrentFrame(), f);
+        EXPECT_LT(device->FinishedFrame(), f) << "the open frame";
+        device->EndFrame();
+        uint64_t finished = device->FinishedFrame();
+        EXPECT_LE(finished, f);
+        if (f > 2) {
+            device->WaitForFrame(f - 2);
+            EXPECT_GE(device->FinishedFrame(), f - 2);
+        }
+        EXPECT_GE(device->FinishedFrame(), finished) << "never goes back";
+    }
+    glFinish();
+    EXPECT_EQ(device->FinishedFrame(), 20u);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 }  // namespace

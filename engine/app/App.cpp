@@ -172,7 +172,10 @@ int App::Run(int argc, char** argv, GameDef def) {
         engine_->Frame(dt);  // the renderer clears, letterboxes and draws in the Render phase
         TakeScreenshots(engine_->GetClock().UnscaledTime());
         Present();
-        if (!pacer_->LastChange().empty()) Log::Info("APP: {}", pacer_->LastChange());
+        if (!pacer_->LastChange().empty()) {
+            Log::Info("APP: {}", pacer_->LastChange());
+            SDL_GL_SetSwapInterval(0);  // a swap that waits now and then would halve the rate slept to
+        }
         if (options_.frameStatsSeconds > 0 &&
             std::chrono::duration<float>(std::chrono::steady_clock::now() - lastReport).count() >=
                 options_.frameStatsSeconds) {

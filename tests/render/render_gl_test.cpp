@@ -97,7 +97,7 @@ TEST(RenderGlTest, SpritesMeshesAndARenderTextureLandWhereTheyShould) {
 // for one leaves it finished; the open frame is never reported finished.
 TEST(RenderGlTest, FencesTellWhichFramesTheGpuHasFinished) {
     testgl::Context gl(64, 64);
-    if (!gl.Ok()) GTEST_SKIP() << "no GLES 3 context: " << SDL_GetError();
+    BAR_NEED(gl.Ok()) << "no GLES 3 context: " << SDL_GetError();
     auto device = CreateGlDevice();
     EXPECT_EQ(device->CurrentFrame(), 0u);
     for (uint64_t f = 1; f <= 20; ++f) {

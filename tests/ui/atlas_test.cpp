@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/TestNeeds.h"
 #include "tests/ui/UiFixture.h"
 
 using namespace eng;
@@ -25,7 +26,7 @@ std::string Cjk(uint32_t first, int count) {
 class AtlasTest : public testui::UiFixture {
 protected:
     void SetUp() override {
-        if (!testui::UseAssetFonts()) GTEST_SKIP() << "fonts are not in " << BAR_TEST_ASSET_ROOT;
+        BAR_NEED(testui::UseAssetFonts()) << "fonts are not in " << BAR_TEST_ASSET_ROOT;
         GlyphAtlas::Get().Reset();
     }
     void TearDown() override {

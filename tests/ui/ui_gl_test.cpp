@@ -132,8 +132,8 @@ TEST_F(UiGlTest, TextInEveryLanguageInksItsBox) {
 // then go onto a later page that those frames read, and must come out the same.
 TEST_F(UiGlTest, ALabelOnALaterPageAddedWhileFramesAreQueuedLooksTheSame) {
     testgl::Context gl(400, 200);
-    if (!gl.Ok()) GTEST_SKIP() << "no GLES 3 context: " << SDL_GetError();
-    if (!testui::UseAssetFonts()) GTEST_SKIP() << "fonts are not in " << BAR_TEST_ASSET_ROOT;
+    BAR_NEED(gl.Ok()) << "no GLES 3 context: " << SDL_GetError();
+    BAR_NEED(testui::UseAssetFonts()) << "fonts are not in " << BAR_TEST_ASSET_ROOT;
     auto draw = [&](bool crowded) {
         GlyphAtlas::Get().Reset();
         Engine engine;

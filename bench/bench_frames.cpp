@@ -83,7 +83,8 @@ void Report(benchmark::State& state, std::vector<double> intervals) {
     state.counters["p99_ms"] = Percentile(intervals, 0.99);
     state.counters["max_ms"] = intervals.empty() ? 0 : intervals.back() * 1e3;
     auto over = [&](double limit) {
-        return double(std::count_if(intervals.begin(), intervals.end(), [limit](double s) { return s > limit; }));
+        return double(
+            std::count_if(intervals.begin(), intervals.end(), [limit](double s) { return s > limit; }));
     };
     state.counters["over16ms"] = over(1.0 / 60);
     state.counters["over50ms"] = over(0.050);
@@ -100,7 +101,9 @@ struct SessionRecord {
 
 class SessionProbe : public eng::System {
 public:
-    explicit SessionProbe(SessionRecord* record) : record_(record) { record_->stamps.reserve(kMemoryFrames + 2); }
+    explicit SessionProbe(SessionRecord* record) : record_(record) {
+        record_->stamps.reserve(kMemoryFrames + 2);
+    }
     int Order() const override { return 100000; }  // after the renderer
     void Render() override {
         record_->stamps.push_back(Clock::now());
@@ -117,10 +120,15 @@ private:
 };
 
 std::vector<std::string> GameArgs(int w, int h, long long frames, const std::string& save) {
-    return {"bench",    "--headless", "--fixed-dt", "0.0166667",  "--frames",  std::to_string(frames),
-            "--seed",   "7",          "--scene",    "play",       "--script",  BAR_BENCH_SCRIPT,
-            "--size",   std::to_string(w) + "x" + std::to_string(h),          "--save-dir", save,
-            "--assets", FindAssets()};
+    return {"bench",      "--headless",
+            "--fixed-dt", "0.0166667",
+            "--frames",   std::to_string(frames),
+            "--seed",     "7",
+            "--scene",    "play",
+            "--script",   BAR_BENCH_SCRIPT,
+            "--size",     std::to_string(w) + "x" + std::to_string(h),
+            "--save-dir", save,
+            "--assets",   FindAssets()};
 }
 
 int RunGame(std::vector<std::string> args, SessionRecord* record) {
@@ -229,7 +237,8 @@ void BM_BareFrames(benchmark::State& state) {
     for (auto _ : state) {
         intervals.clear();
         auto t0 = Clock::now();
-        if (std::string error = BareFrames(int(state.range(0)), int(state.range(1)), kSessionFrames + 1, &intervals);
+        if (std::string error =
+                BareFrames(int(state.range(0)), int(state.range(1)), kSessionFrames + 1, &intervals);
             !error.empty()) {
             state.SkipWithError(error.c_str());
             return;

@@ -14,9 +14,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Device.h"
+#include "engine/render/Renderer.h"
 #include "engine/resources/Resources.h"
 #include "engine/store/Store.h"
-#include "engine/render/Renderer.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #pragma GCC diagnostic push
@@ -41,7 +41,9 @@ std::string DefaultAssetRoot(const char* argv0) {
 }
 }  // namespace
 
-App* App::Current() { return g_app; }
+App* App::Current() {
+    return g_app;
+}
 
 int App::AddEventHandler(std::function<bool(const SDL_Event&)> handler) {
     handlers_.emplace_back(nextHandler_, std::move(handler));
@@ -84,7 +86,8 @@ bool App::InitVideo() {
     SDL_GL_GetDrawableSize(window_, &drawableW_, &drawableH_);
     SDL_GetWindowSize(window_, &windowW_, &windowH_);
     Log::Info("APP: {} {}x{} ({}), GL: {}", options_.headless ? "offscreen surface" : "window", drawableW_,
-              drawableH_, SDL_GetCurrentVideoDriver(), reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+              drawableH_, SDL_GetCurrentVideoDriver(),
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     return true;
 }
 
@@ -109,8 +112,9 @@ int App::Run(int argc, char** argv, GameDef def) {
         script_ = std::move(s.Value());
     }
     timedShots_ = options_.screenshots;
-    Random::Gameplay().Seed(options_.seedGiven ? options_.seed
-                                               : uint64_t(std::chrono::system_clock::now().time_since_epoch().count()));
+    Random::Gameplay().Seed(options_.seedGiven
+                                ? options_.seed
+                                : uint64_t(std::chrono::system_clock::now().time_since_epoch().count()));
     assetRoot_ = options_.assetRoot.empty() ? DefaultAssetRoot(argv[0]) : options_.assetRoot;
 
     if (!InitVideo()) return 1;
@@ -180,8 +184,8 @@ int App::Run(int argc, char** argv, GameDef def) {
             std::chrono::duration<float>(std::chrono::steady_clock::now() - lastReport).count() >=
                 options_.frameStatsSeconds) {
             lastReport = std::chrono::steady_clock::now();
-            ReportFrameTimes(fmt::format("APP: frame times, last {:g} s: {}", double(options_.frameStatsSeconds),
-                                         pacer_->TakeWindow().Summary()));
+            ReportFrameTimes(fmt::format("APP: frame times, last {:g} s: {}",
+                                         double(options_.frameStatsSeconds), pacer_->TakeWindow().Summary()));
         }
         if (options_.frames && engine_->FrameCount() >= *options_.frames) break;
         if (script_ && !script_->Error().empty()) break;
@@ -189,7 +193,8 @@ int App::Run(int argc, char** argv, GameDef def) {
             (!script_ || script_->Finished()))
             break;  // a headless run ends when it has nothing left to do
     }
-    Log::Info("APP: {} frames, {:.2f} s of game time.", engine_->FrameCount(), engine_->GetClock().UnscaledTime());
+    Log::Info("APP: {} frames, {:.2f} s of game time.", engine_->FrameCount(),
+              engine_->GetClock().UnscaledTime());
     ReportFrameTimes("APP: frame times: " + pacer_->Stats().Summary());
     const bool scriptFailed = script_ && !script_->Error().empty();
     if (scriptFailed) std::fprintf(stderr, "%s\n", script_->Error().c_str());
@@ -233,7 +238,8 @@ void App::StartPacing() {
     FramePacer::Settings settings;
     settings.targetHz = TargetRate();
     SDL_DisplayMode mode{};
-    if (!options_.headless && SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 &&
+    if (!options_.headless &&
+        SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 &&
         mode.refresh_rate > 0)
         settings.displayHz = mode.refresh_rate;
     if (options_.headless && options_.fixedDt)
@@ -261,7 +267,8 @@ void App::PumpEvents() {
                     focused_ = false;
                     OnFocusChanged.Emit(false);
                 }
-            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED) {
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                       e.window.event == SDL_WINDOWEVENT_RESTORED) {
                 if (!focused_) {
                     focused_ = true;
                     OnFocusChanged.Emit(true);

@@ -79,7 +79,8 @@ void FramePacer::CheckVsync(double interval) {
         settings_.mode = Mode::Sleep;
         scheduled_ = hooks_.now();
         change_ = fmt::format(
-            "vsync does not hold (presents every {:.1f} ms on a {:.0f} Hz display); sleeping to {:.0f} frames "
+            "vsync does not hold (presents every {:.1f} ms on a {:.0f} Hz display); sleeping to {:.0f} "
+            "frames "
             "per second",
             median * 1e3, settings_.displayHz, settings_.targetHz);
     }

@@ -30,9 +30,9 @@ public:
     enum class Mode { Free, Vsync, Sleep };
 
     struct Hooks {
-        std::function<double()> now;          // seconds, monotonic
-        std::function<void(double)> sleep;    // sleeps about that many seconds
-        std::function<uint64_t()> lastFrame;  // the GPU frame just presented (grows by one or more)
+        std::function<double()> now;              // seconds, monotonic
+        std::function<void(double)> sleep;        // sleeps about that many seconds
+        std::function<uint64_t()> lastFrame;      // the GPU frame just presented (grows by one or more)
         std::function<void(uint64_t)> waitFrame;  // blocks until the GPU finished that frame
     };
 

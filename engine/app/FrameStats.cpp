@@ -36,8 +36,9 @@ double FrameStats::Percentile(double q) const {
 }
 
 std::string FrameStats::Summary() const {
-    return fmt::format("{} frames: p50 {:.2f} ms, p99 {:.2f} ms, max {:.2f} ms, {} over 16.7 ms, {} over 50 ms",
-                       count_, Percentile(0.5) * 1e3, Percentile(0.99) * 1e3, max_ * 1e3, over16_, over50_);
+    return fmt::format(
+        "{} frames: p50 {:.2f} ms, p99 {:.2f} ms, max {:.2f} ms, {} over 16.7 ms, {} over 50 ms", count_,
+        Percentile(0.5) * 1e3, Percentile(0.99) * 1e3, max_ * 1e3, over16_, over50_);
 }
 
 }  // namespace eng

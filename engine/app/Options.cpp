@@ -62,7 +62,8 @@ Result<Options> Options::Parse(int argc, const char* const* argv) {
             o.help = true;
         } else if (a == "--fixed-dt") {
             float f;
-            if (!value(v) || !ParseFloat(v, f) || f <= 0 || f > 1) return Result<Options>::Fail("--fixed-dt needs seconds in (0, 1]");
+            if (!value(v) || !ParseFloat(v, f) || f <= 0 || f > 1)
+                return Result<Options>::Fail("--fixed-dt needs seconds in (0, 1]");
             o.fixedDt = f;
         } else if (a == "--frames") {
             long long n;
@@ -81,7 +82,8 @@ Result<Options> Options::Parse(int argc, const char* const* argv) {
             if (!value(v)) return Result<Options>::Fail("--screenshot needs T:FILE");
             size_t colon = v.find(':');
             float t;
-            if (colon == std::string::npos || !ParseFloat(v.substr(0, colon), t) || t < 0 || colon + 1 == v.size())
+            if (colon == std::string::npos || !ParseFloat(v.substr(0, colon), t) || t < 0 ||
+                colon + 1 == v.size())
                 return Result<Options>::Fail("--screenshot needs T:FILE, for example 2.5:shot.png");
             o.screenshots.push_back({t, v.substr(colon + 1)});
         } else if (a == "--lang") {
@@ -94,8 +96,8 @@ Result<Options> Options::Parse(int argc, const char* const* argv) {
             if (!value(v)) return Result<Options>::Fail("--size needs WxH");
             size_t x = v.find('x');
             long long w, h;
-            if (x == std::string::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) || w < 64 ||
-                h < 64 || w > 8192 || h > 8192)
+            if (x == std::string::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) ||
+                w < 64 || h < 64 || w > 8192 || h > 8192)
                 return Result<Options>::Fail("--size needs WxH, for example 540x960");
             o.width = int(w);
             o.height = int(h);

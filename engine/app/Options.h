@@ -15,22 +15,22 @@ struct ScreenshotRequest {
 
 struct Options {
     bool headless = false;
-    std::optional<float> fixedDt;   // --fixed-dt S: every frame advances S seconds
+    std::optional<float> fixedDt;     // --fixed-dt S: every frame advances S seconds
     std::optional<long long> frames;  // --frames N: quit after N frames
-    uint64_t seed = 0;              // --seed N (0: from the clock)
+    uint64_t seed = 0;                // --seed N (0: from the clock)
     bool seedGiven = false;
-    std::string saveDir;            // --save-dir DIR
-    std::string scriptFile;         // --script FILE
+    std::string saveDir;                         // --save-dir DIR
+    std::string scriptFile;                      // --script FILE
     std::vector<ScreenshotRequest> screenshots;  // --screenshot T:FILE (repeatable)
-    std::string lang;               // --lang CODE
-    std::string scene;              // --scene NAME: a sandbox scene
-    std::string assetRoot;          // --assets DIR
-    int width = 540, height = 960;  // --size WxH: the window (or headless surface) in pixels
+    std::string lang;                            // --lang CODE
+    std::string scene;                           // --scene NAME: a sandbox scene
+    std::string assetRoot;                       // --assets DIR
+    int width = 540, height = 960;               // --size WxH: the window (or headless surface) in pixels
     // --fps N: the rate the loop sleeps to when vsync does not pace it (0: no limit); unset, the
     // rate the game asks for (Device::SetTargetFrameRate), else 60.
     std::optional<int> fps;
-    bool vsync = true;              // --no-vsync: pace by sleeping even where the swap could
-    float frameStatsSeconds = 0;    // --frame-stats S: log the frame times every S seconds
+    bool vsync = true;            // --no-vsync: pace by sleeping even where the swap could
+    float frameStatsSeconds = 0;  // --frame-stats S: log the frame times every S seconds
     bool help = false;
 
     static Result<Options> Parse(int argc, const char* const* argv);

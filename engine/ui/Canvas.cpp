@@ -169,7 +169,8 @@ void Canvas::DrawOverlay(DrawList& list) {
     for (const Op& op : ops_) {
         Graphic* g = order_[size_t(op.entry)].graphic;
         if (op.kind == Op::Graphic &&
-            (!g->DrawsSomething() || g->Tint().a * order_[size_t(op.entry)].alpha <= 0 || g->GetColor().a <= 0))
+            (!g->DrawsSomething() || g->Tint().a * order_[size_t(op.entry)].alpha <= 0 ||
+             g->GetColor().a <= 0))
             continue;
         g->Geometry(scale_);
     }

@@ -227,7 +227,8 @@ Texture* GlyphAtlas::PageTexture(int index) {
     } else {
         Copy& c = page.copies[size_t(pick)];
         int y0 = std::max(c.dirtyMin, 0), y1 = std::min(c.dirtyMax, kPageSize);
-        if (y1 > y0) c.texture->Update(0, y0, kPageSize, y1 - y0, &page.pixels[size_t(y0) * size_t(kPageSize)]);
+        if (y1 > y0)
+            c.texture->Update(0, y0, kPageSize, y1 - y0, &page.pixels[size_t(y0) * size_t(kPageSize)]);
     }
     Copy& c = page.copies[size_t(pick)];
     c.dirtyMin = 1 << 30;

@@ -104,7 +104,7 @@ private:
     GlyphAtlas();
     struct Copy {
         std::shared_ptr<Texture> texture;
-        uint64_t lastDrawn = 0;                // the device frame that last drew with it
+        uint64_t lastDrawn = 0;                 // the device frame that last drew with it
         int dirtyMin = 1 << 30, dirtyMax = -1;  // rows written since it was last brought up to date
         bool Clean() const { return dirtyMax <= dirtyMin; }
     };

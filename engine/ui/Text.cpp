@@ -93,7 +93,8 @@ void Text::OnPopulateMesh(VertexHelper& vh, float canvasScale) {
             const LaidGlyph& g = *placed[i].laid;
             const GlyphInfo& gi = *placed[i].info;
             if (!onePage && (vh.parts.empty() || vh.parts.back().texture != gi.page))
-                vh.parts.push_back({uint32_t(vh.vertices.size()), 0, uint32_t(vh.indices.size()), 0, gi.page});
+                vh.parts.push_back(
+                    {uint32_t(vh.vertices.size()), 0, uint32_t(vh.indices.size()), 0, gi.page});
             Color c = g.hasColor ? Color{g.color.r, g.color.g, g.color.b, g.color.a * color_.a} : color_;
             float x0 = std::round(g.x) + float(gi.left), y1 = std::round(g.y) + float(gi.top);
             Rect r{box_.x + x0 * inv, box_.yMax() + (y1 - float(gi.height)) * inv, float(gi.width) * inv,

@@ -68,11 +68,10 @@ TEST(FramePacerTest, SleepsTheRestOfEachBudgetAndNeverWhenBehind) {
         double sleepMs;  // < 0: no sleep at all
     };
     const Row rows[] = {
-        {5, 0, 11.667},  {10, 0, 6.667},   {16.0, 0, 0.667},
-        {16.7, 0, -1},   // just over the budget: no sleep
-        {5, 0, 11.667},  // and no shorter sleep to catch up
-        {30, 0, -1},     {40, 0, -1},  // behind twice in a row
-        {5, 1, 11.667},  // oversleeps by 1 ms ...
+        {5, 0, 11.667}, {10, 0, 6.667}, {16.0, 0, 0.667}, {16.7, 0, -1},  // just over the budget: no sleep
+        {5, 0, 11.667},                                                   // and no shorter sleep to catch up
+        {30, 0, -1},    {40, 0, -1},                                      // behind twice in a row
+        {5, 1, 11.667},                                                   // oversleeps by 1 ms ...
         {5, 0, 10.667},  // ... which the next sleep gives back, keeping the rate
         {2, 0, 14.667},
     };

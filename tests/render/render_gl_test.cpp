@@ -3,8 +3,8 @@
 
 #include "engine/core/Core.h"
 #include "engine/render/Render.h"
-#include "tests/render/GlContext.h"
 #include "tests/TestNeeds.h"
+#include "tests/render/GlContext.h"
 
 using namespace eng;
 

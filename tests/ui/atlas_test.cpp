@@ -91,7 +91,8 @@ protected:
             uint32_t glyph = face->GlyphIndex(c);
             if (!glyph || face->Name() != "Noto Sans CJK JP") continue;
             const GlyphInfo& g = GlyphAtlas::Get().Glyph(*face, glyph, px, false);
-            if (FT_Load_Glyph(ft, glyph, FT_LOAD_TARGET_LIGHT) || FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_NORMAL))
+            if (FT_Load_Glyph(ft, glyph, FT_LOAD_TARGET_LIGHT) ||
+                FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_NORMAL))
                 return -1;
             const FT_Bitmap& bm = ft->glyph->bitmap;
             if (int(bm.width) != g.width || int(bm.rows) != g.height) {

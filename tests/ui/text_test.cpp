@@ -1,8 +1,8 @@
 // Text: markup, line breaking, the face per language, shaping into the atlas, links.
 #include <gtest/gtest.h>
 
-#include "tests/ui/UiFixture.h"
 #include "tests/TestNeeds.h"
+#include "tests/ui/UiFixture.h"
 
 using namespace eng;
 
@@ -79,9 +79,7 @@ TEST(LineBreakTest, BreaksAtSpacesAndBetweenCjkCharactersButNotBeforeClosingMark
 
 class FontTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        BAR_NEED(testui::UseAssetFonts()) << "fonts are not in " << BAR_TEST_ASSET_ROOT;
-    }
+    void SetUp() override { BAR_NEED(testui::UseAssetFonts()) << "fonts are not in " << BAR_TEST_ASSET_ROOT; }
     void TearDown() override { Resources::SetRoot(""); }
     TextLines Lay(const char* text, const char* lang, float width, int px = 32,
                   TextAnchor align = TextAnchor::UpperLeft) {
@@ -187,9 +185,7 @@ TEST_F(FontTest, AlignmentPlacesLinesInTheBox) {
 
 class TextComponentTest : public testui::UiFixture {
 protected:
-    void SetUp() override {
-        BAR_NEED(testui::UseAssetFonts()) << "fonts are not in " << BAR_TEST_ASSET_ROOT;
-    }
+    void SetUp() override { BAR_NEED(testui::UseAssetFonts()) << "fonts are not in " << BAR_TEST_ASSET_ROOT; }
     void TearDown() override { Resources::SetRoot(""); }
 };
 

@@ -2,9 +2,9 @@
 // group alpha and text, checked on the pixels llvmpipe produces.
 #include <gtest/gtest.h>
 
+#include "tests/TestNeeds.h"
 #include "tests/render/GlContext.h"
 #include "tests/ui/UiFixture.h"
-#include "tests/TestNeeds.h"
 
 using namespace eng;
 

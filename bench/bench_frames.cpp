@@ -42,8 +42,8 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Font.h"
 #include "game/drink/LiquidManager.h"
-#include "game/screens/PopupAnimation.h"
 #include "game/scenes/Scenes.h"
+#include "game/screens/PopupAnimation.h"
 
 extern char** environ;
 

@@ -338,19 +338,76 @@ void PhysicsWorld::WriteBodiesToNodes() {
         }
         rb->wasAwake_ = awake;
         Node* n = rb->GetNode();
-        Vec2 p = V2(b->GetPosition());
-        Node* parent = n->Parent();
-        Vec2 local = parent ? parent->InverseTransformPoint(p) : p;
-        n->SetLocalPosition({local, n->LocalPosition().z});
-        n->SetRotation(b->GetAngle() * kRad2Deg);
+        WritePose(rb, V2(b->GetPosition()), b->GetAngle());
         rb->syncedVersion_ = n->TransformVersion();
         for (Collider2D* c : rb->colliders_) c->syncedVersion_ = c->GetNode()->TransformVersion();
+    }
+}
+
+void PhysicsWorld::WritePose(Rigidbody2D* rb, Vec2 position, float radians) {
+    Node* n = rb->GetNode();
+    Node* parent = n->Parent();
+    Vec2 local = parent ? parent->InverseTransformPoint(position) : position;
+    n->SetLocalPosition({local, n->LocalPosition().z});
+    n->SetRotation(radians * kRad2Deg);
+}
+
+// ---- drawing between steps ----
+
+void PhysicsWorld::KeepPreviousPoses() {
+    // After the nodes' moves reached the bodies: a body that code put somewhere is not swept there.
+    for (Rigidbody2D* rb : bodies_) {
+        b2Body* b = rb->body_;
+        if (!b || rb->type_ != RigidbodyType2D::Dynamic) continue;
+        rb->previousPosition_ = V2(b->GetPosition());
+        rb->previousAngle_ = b->GetAngle();
+        rb->hasPrevious_ = true;
+    }
+}
+
+void PhysicsWorld::Render() {
+    Engine* engine = Engine::Current();
+    if (!engine) return;
+    float t = engine->GetClock().FixedStepFraction();
+    for (Rigidbody2D* rb : bodies_) {
+        b2Body* b = rb->body_;
+        if (!b || !b->IsEnabled() || rb->type_ != RigidbodyType2D::Dynamic || !rb->interpolate_ ||
+            !rb->hasPrevious_)
+            continue;
+        Node* n = rb->GetNode();
+        if (n->TransformVersion() != rb->syncedVersion_) continue;  // moved by code since the step
+        Vec2 position = V2(b->GetPosition());
+        float angle = b->GetAngle();
+        if (position == rb->previousPosition_ && angle == rb->previousAngle_) continue;  // at rest
+        rb->heldLocalPosition_ = n->LocalPosition();
+        rb->heldLocalRotation_ = n->LocalRotation();
+        rb->versionBeforeBlend_ = n->TransformVersion();
+        WritePose(rb, rb->previousPosition_ + (position - rb->previousPosition_) * t,
+                  rb->previousAngle_ + WrapRadians(angle - rb->previousAngle_) * t);
+        rb->versionAfterBlend_ = n->TransformVersion();
+        rb->showsBlend_ = true;
+    }
+}
+
+void PhysicsWorld::EndFrame() {
+    for (Rigidbody2D* rb : bodies_) {
+        if (!rb->showsBlend_) continue;
+        rb->showsBlend_ = false;
+        Node* n = rb->GetNode();
+        if (n->TransformVersion() != rb->versionAfterBlend_) continue;  // moved while drawing: theirs
+        n->SetLocalPosition(rb->heldLocalPosition_);
+        n->SetLocalRotation(rb->heldLocalRotation_);
+        // Only our own writes are forgiven: a collider node that code moved stays out of step.
+        uint64_t ours = n->TransformVersion() - rb->versionBeforeBlend_;
+        rb->syncedVersion_ += ours;
+        for (Collider2D* c : rb->colliders_) c->syncedVersion_ += ours;  // all on the node or below it
     }
 }
 
 void PhysicsWorld::FixedStep(float dt) {
     RunDeferred();
     SyncBodiesFromNodes(dt);
+    KeepPreviousPoses();
     buoyancy_->Apply(*world_, effectors_);
     world_->Step(dt, velocityIterations, positionIterations);
     ++steps_;

@@ -12,6 +12,11 @@
 //   5. dynamic bodies write their pose to their nodes;
 //   6. the step's contact begin / end and trigger enter / leave reach the components.
 //
+// Drawing: in the Render phase (before the renderer) the nodes of interpolated dynamic bodies are
+// given the pose blended between the last two steps; in EndFrame they get their physics pose back,
+// so nothing outside drawing ever sees the blend. A node moved by code since the last step is
+// drawn where the code put it.
+//
 // The roles live apart: ContactRecorder (Box2D's listener, the pairs and their reports),
 // BuoyancySolver (step 2), TriggerOverlaps (step 4), WorldQueries (ray casts and point queries).
 //
@@ -49,6 +54,8 @@ public:
 
     int Order() const override { return -100; }
     void FixedStep(float dt) override;
+    void Render() override;
+    void EndFrame() override;
 
     Vec2 Gravity() const;
     void SetGravity(Vec2 gravity);
@@ -91,7 +98,9 @@ private:
     void ForgetCollider(Collider2D* c);
 
     void SyncBodiesFromNodes(float dt);
+    void KeepPreviousPoses();
     void WriteBodiesToNodes();
+    void WritePose(Rigidbody2D* rb, Vec2 position, float radians);
     void RunDeferred();
     bool Locked() const;
 

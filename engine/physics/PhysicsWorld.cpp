@@ -295,9 +295,10 @@ void PhysicsWorld::SyncBodiesFromNodes(float dt) {
                 std::fabs(da) > kinematicTeleportDegrees * kDeg2Rad) {
                 b->SetTransform(pos, b->GetAngle() + da);
             } else {
+                // Box2D wakes a body given a speed; a node put back where its body already is
+                // (code that sets a pose every frame) must not keep what rests on it awake.
                 b->SetLinearVelocity((1.0f / dt) * d);
                 b->SetAngularVelocity(da / dt);
-                b->SetAwake(true);
                 rb->following_ = true;
             }
         } else {

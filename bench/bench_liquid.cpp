@@ -69,7 +69,7 @@ void BM_FloatArrayStencil(benchmark::State& state) {
     int n = int(state.range(0));
     std::vector<float> a(static_cast<size_t>(n + 2)), b(static_cast<size_t>(n + 2));
     std::vector<float> vel(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) a[size_t(i + 1)] = Wave(i);
+    for (int i = 0; i < n; ++i) a[size_t(i) + 1] = Wave(i);
     const RippleSurfaceKit::SpringSettings s = Undamped();
     const float c = s.spread * s.subdivisionsPerUnit, k = s.stiffness, rest = s.positionOfRest;
     const float damp = 2 * s.damping * s.stiffnessSquareRoot, dt = kDt;
@@ -119,7 +119,7 @@ void BM_VertexStripStep(benchmark::State& state) {
     int columns = int(state.range(0));
     std::vector<Vec3> vertices(static_cast<size_t>(2 * columns));
     std::vector<float> velocities(static_cast<size_t>(columns));
-    for (int i = 0; i < columns; ++i) vertices[size_t(2 * i)].y = Wave(i);
+    for (int i = 0; i < columns; ++i) vertices[2 * size_t(i)].y = Wave(i);
     const RippleSurfaceKit::SpringSettings s = Undamped();
     for (auto _ : state) {
         bool moving = StepVertexStrip(vertices.data(), velocities.data(), 0, columns - 1, s, kDt);

@@ -20,7 +20,9 @@ inline Vec2 V2(b2Vec2 v) {
 
 // The collider a fixture was made for (kept in its user data); null for fixtures of others.
 inline Collider2D* ColliderOf(const b2Fixture* f) {
-    return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
+    // Box2D keeps user data as an integer; the pointer was stored there when the fixture was made.
+    return reinterpret_cast<Collider2D*>(  // NOLINT(performance-no-int-to-ptr)
+        const_cast<b2Fixture*>(f)->GetUserData().pointer);
 }
 
 }  // namespace eng

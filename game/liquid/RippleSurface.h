@@ -301,7 +301,7 @@ private:
     void InitSplashParticleEffect();
     void PlaySplashSound(float disturbance);
     // Local position of surface vertex k, where the springs hold it now.
-    eng::Vec2 SurfacePoint(int k) const { return {strip_.Vertices()[size_t(2 * k)].x, surface_.Height(k)}; }
+    eng::Vec2 SurfacePoint(int k) const { return {strip_.Vertices()[2 * size_t(k)].x, surface_.Height(k)}; }
     bool WaterIsVisible() const;
     void SetUpMaterial();
     float DeltaTime() const;

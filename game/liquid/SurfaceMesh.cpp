@@ -14,8 +14,8 @@ void SurfaceMesh::Build(const ColumnLayout& layout, float w, float h) {
     std::vector<Vec3> vertices;
     std::vector<Vec2> uvs;
     std::vector<uint32_t> triangles;
-    vertices.reserve(size_t(2 * count));
-    uvs.reserve(size_t(2 * count));
+    vertices.reserve(2 * size_t(count));
+    uvs.reserve(2 * size_t(count));
     triangles.reserve(size_t(std::max(0, 6 * count - 6)));
     for (int k = 0; k < count; ++k) {
         float x = layout.X(k, w);
@@ -49,8 +49,8 @@ void SurfaceMesh::CopyHeights(const SpringSurface& surface) {
 }
 
 void SurfaceMesh::SetColumnX(int k, float x) {
-    vertices_[size_t(2 * k)].x = x;
-    vertices_[size_t(2 * k + 1)].x = x;
+    vertices_[2 * size_t(k)].x = x;
+    vertices_[2 * size_t(k) + 1].x = x;
 }
 
 void SurfaceMesh::LowerBottom(float dy) {

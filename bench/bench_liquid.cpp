@@ -1,7 +1,9 @@
 // The liquid's per-step costs.
 //
-// BM_SpringStep: one step of the surface springs over 12, 80 and 1,000 columns (the game's glass
-// is 12 at its default subdivisions, about 80 at a smooth one). Target at 80: under 1.5 us.
+// BM_SpringStep: one step of the surface springs over 12 to 1,000 columns (the game's glass is 12
+// at its default subdivisions, about 80 at a smooth one). Target at 40, 80, 160 and 640: within
+// 2x of BM_FloatArrayStencil, the same update as a bare float-array stencil, from the same run.
+// BM_VertexStripStep is the step as it was, over the mesh's vertices, for comparison.
 // BM_SurfaceFixedStep: the component's whole fixed step at those sizes, the mesh hand-over included.
 //
 // BM_GlassPhysicsStep: the physics world's fixed step for a glass with 20 floating cubes (sync,
@@ -21,7 +23,7 @@
 #include "engine/core/Core.h"
 #include "engine/physics/Physics.h"
 #include "game/liquid/RippleSurface.h"
-#include "game/liquid/SurfaceMath.h"
+#include "game/liquid/SpringSurface.h"
 
 namespace {
 
@@ -36,22 +38,97 @@ float WidthFor(int columns) {
     return float(columns - 2) / 3.0f;
 }
 
+// Fills a chain with a wave that an undamped step keeps moving, so every step does the full work.
+RippleSurfaceKit::SpringSettings Undamped() {
+    RippleSurfaceKit::SpringSettings s;
+    s.damping = 0;
+    return s;
+}
+float Wave(int i) {
+    return 0.5f + 0.05f * std::sin(0.7f * float(i));
+}
+
 void BM_SpringStep(benchmark::State& state) {
     int columns = int(state.range(0));
-    std::vector<Vec3> vertices(static_cast<size_t>(2 * columns));
-    std::vector<float> velocities(static_cast<size_t>(columns));
-    for (int i = 0; i < columns; ++i) vertices[size_t(2 * i)].y = 0.5f + 0.05f * std::sin(0.7f * float(i));
-    RippleSurfaceKit::SpringSettings s;
-    s.damping = 0;  // keeps moving, so every step does the full work
+    RippleSurfaceKit::SpringSurface surface;
+    surface.Reset(columns, 0, columns - 1, 0.5f);
+    for (int i = 0; i < columns; ++i) surface.SetHeight(i, Wave(i));
+    const RippleSurfaceKit::SpringSettings s = Undamped();
     for (auto _ : state) {
-        bool moving =
-            RippleSurfaceKit::StepSprings(vertices.data(), velocities.data(), 0, columns - 1, s, kDt);
+        bool moving = surface.Step(s, kDt);
         benchmark::DoNotOptimize(moving);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * columns);
 }
-BENCHMARK(BM_SpringStep)->Arg(12)->Arg(80)->Arg(1000);
+BENCHMARK(BM_SpringStep)->Arg(12)->Arg(40)->Arg(80)->Arg(160)->Arg(640)->Arg(1000);
+
+// The floor for the spring step: the same update as a bare stencil over float arrays with a ghost
+// height at each end, constants in registers, no sleep test. BM_SpringStep should stay within 2x.
+void BM_FloatArrayStencil(benchmark::State& state) {
+    int n = int(state.range(0));
+    std::vector<float> a(static_cast<size_t>(n + 2)), b(static_cast<size_t>(n + 2));
+    std::vector<float> vel(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) a[size_t(i) + 1] = Wave(i);
+    const RippleSurfaceKit::SpringSettings s = Undamped();
+    const float c = s.spread * s.subdivisionsPerUnit, k = s.stiffness, rest = s.positionOfRest;
+    const float damp = 2 * s.damping * s.stiffnessSquareRoot, dt = kDt;
+    for (auto _ : state) {
+        float* __restrict y = a.data();
+        float* __restrict out = b.data();
+        float* __restrict v = vel.data();
+        y[0] = y[1];
+        y[n + 1] = y[n];
+        for (int i = 0; i < n; ++i) {
+            float yi = y[i + 1];
+            float nv = v[i] + dt * (c * ((y[i] - yi) + (y[i + 2] - yi)) + k * (rest - yi) - damp * v[i]);
+            v[i] = nv;
+            out[i + 1] = yi + dt * nv;
+        }
+        a.swap(b);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_FloatArrayStencil)->Arg(12)->Arg(40)->Arg(80)->Arg(160)->Arg(640)->Arg(1000);
+
+// How the springs used to be stepped, in place over the mesh's 3-float vertices with the settings
+// read through a reference and the ends and the sleep test inside the loop; kept for comparison.
+bool StepVertexStrip(Vec3* v, float* vel, int first, int last, const RippleSurfaceKit::SpringSettings& s,
+                     float dt) {
+    const float coupling = s.spread * s.subdivisionsPerUnit;
+    const float damp = 2 * s.damping * s.stiffnessSquareRoot;
+    bool moving = false;
+    float prevOld = v[2 * first].y;
+    for (int i = first; i <= last; ++i) {
+        float y = v[2 * i].y;
+        float yPrev = i == first ? y : prevOld;
+        float yNext = i == last ? y : v[2 * (i + 1)].y;
+        float a =
+            coupling * ((yPrev - y) + (yNext - y)) + s.stiffness * (s.positionOfRest - y) - damp * vel[i];
+        float nv = vel[i] + dt * a;
+        vel[i] = nv;
+        prevOld = y;
+        v[2 * i].y = y + dt * nv;
+        moving |= nv > RippleSurfaceKit::kSleepVelocity || nv < -RippleSurfaceKit::kSleepVelocity;
+    }
+    return moving;
+}
+
+void BM_VertexStripStep(benchmark::State& state) {
+    int columns = int(state.range(0));
+    std::vector<Vec3> vertices(static_cast<size_t>(2 * columns));
+    std::vector<float> velocities(static_cast<size_t>(columns));
+    for (int i = 0; i < columns; ++i) vertices[2 * size_t(i)].y = Wave(i);
+    const RippleSurfaceKit::SpringSettings s = Undamped();
+    for (auto _ : state) {
+        bool moving = StepVertexStrip(vertices.data(), velocities.data(), 0, columns - 1, s, kDt);
+        benchmark::DoNotOptimize(moving);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * columns);
+}
+BENCHMARK(BM_VertexStripStep)->Arg(40)->Arg(80)->Arg(160)->Arg(640);
 
 void BM_SurfaceFixedStep(benchmark::State& state) {
     int columns = int(state.range(0));

@@ -24,4 +24,9 @@ int Clock::BeginFrame(float realSeconds) {
     return steps;
 }
 
+float Clock::FixedStepFraction() const {
+    if (!(fixedDeltaTime > 0)) return 0;
+    return float(std::clamp(accumulator_ / fixedDeltaTime, 0.0, 1.0));
+}
+
 }  // namespace eng

@@ -25,6 +25,9 @@ public:
     float Time() const { return float(time_); }
     float UnscaledTime() const { return float(unscaledTime_); }
     float FixedTime() const { return float(fixedTime_); }
+    // How far the frame has come from the last fixed step towards the next, 0 .. 1: what drawing
+    // blends the last two physics poses by.
+    float FixedStepFraction() const;
     // The same readings without float rounding, for timers that compare against them.
     double TimeExact() const { return time_; }
     double UnscaledTimeExact() const { return unscaledTime_; }

@@ -222,6 +222,7 @@ void Engine::Frame(float realSeconds) {
     ForEachSystem([](System& s) { s.LateUpdate(); });
     ForEachLive([](Component* c) { c->OnBeforeRender(); });
     ForEachSystem([](System& s) { s.Render(); });
+    ForEachSystem([](System& s) { s.EndFrame(); });
     ProcessDestroys();
     SortIfNeeded();
 }

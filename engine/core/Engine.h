@@ -10,7 +10,7 @@
 //   4. each fixed step: components' FixedUpdate, then systems' FixedStep (physics)
 //   5. components' Update, then routines, then systems' Update (tweens)
 //   6. components' LateUpdate, then systems' LateUpdate
-//   7. components' OnBeforeRender, then systems' Render
+//   7. components' OnBeforeRender, then systems' Render, then systems' EndFrame
 //   8. deferred destroys
 #include <memory>
 #include <typeindex>
@@ -33,6 +33,8 @@ public:
     virtual void Update(float /*dt*/) {}
     virtual void LateUpdate() {}
     virtual void Render() {}
+    // After every system has drawn: a system puts back what it changed only for drawing.
+    virtual void EndFrame() {}
     // A scene is about to be torn down: its objects die next, without notifications.
     virtual void SceneUnloading(Scene& /*scene*/) {}
     // `node` (and everything below it) has just become inactive; its components' routines are

@@ -10,6 +10,10 @@
 //   - a flow force of (FlowMagnitude ± FlowVariation) × submerged area points FlowAngle
 //     degrees counter-clockwise from world +x.
 // A body of half the liquid's density floats with half of it under the surface.
+//
+// Bodies that come to rest in the liquid may sleep; they wake when the area changes what they
+// feel (the surface line moves, the node moves or turns, density, drag or flow are set anew, or
+// gravity changes), on a new contact, or when something moving pushes them.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
@@ -46,7 +50,21 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    friend class BuoyancySolver;
+    // What the bodies in the area feel. Comparisons allow for float noise in a node that is put
+    // back at the same place every frame.
+    struct Conditions {
+        bool valid = false;
+        float surfaceY = 0, x = 0, y = 0, rotation = 0;
+        float density = 0, linearDrag = 0, angularDrag = 0;
+        float flowAngle = 0, flowMagnitude = 0, flowVariation = 0;
+        Vec2 gravity;
+        bool SameAs(const Conditions& o) const;
+    };
+    Conditions CurrentConditions(float surfaceWorldY, Vec2 gravity) const;
+
     PhysicsWorld* world_ = nullptr;
+    Conditions felt_;  // when the bodies in the area were last woken
     float surfaceLevel_ = 0;
     float density_ = 2;
     float linearDrag_ = 1;

@@ -12,6 +12,14 @@
 //   5. dynamic bodies write their pose to their nodes;
 //   6. the step's contact begin / end and trigger enter / leave reach the components.
 //
+// Drawing: in the Render phase (before the renderer) the nodes of interpolated dynamic bodies are
+// given the pose blended between the last two steps; in EndFrame they get their physics pose back,
+// so nothing outside drawing ever sees the blend. A node moved by code since the last step is
+// drawn where the code put it.
+//
+// The roles live apart: ContactRecorder (Box2D's listener, the pairs and their reports),
+// BuoyancySolver (step 2), TriggerOverlaps (step 4), WorldQueries (ray casts and point queries).
+//
 // Box2D's callbacks only record. A contact or trigger pair is reported when its touching state
 // at the end of a step differs from what was last reported, so a fixture rebuilt outside the
 // step (a resize) raises no leave and enter. Reports naming an object that is gone or being
@@ -19,13 +27,11 @@
 // are never made or destroyed while Box2D is inside its step: such requests wait for its end.
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
-#include "engine/core/Random.h"
 #include "engine/physics/PhysicsTypes.h"
 
 class b2World;
@@ -37,6 +43,9 @@ namespace eng {
 class Collider2D;
 class Rigidbody2D;
 class BuoyancyEffector2D;
+class BuoyancySolver;
+class ContactRecorder;
+class TriggerOverlaps;
 
 class PhysicsWorld : public System {
 public:
@@ -45,6 +54,8 @@ public:
 
     int Order() const override { return -100; }
     void FixedStep(float dt) override;
+    void Render() override;
+    void EndFrame() override;
 
     Vec2 Gravity() const;
     void SetGravity(Vec2 gravity);
@@ -66,46 +77,13 @@ public:
 
     long long StepCount() const { return steps_; }
     // Reports handed to components so far (enters and leaves of contacts and triggers).
-    long long EventsDispatched() const { return eventsDispatched_; }
+    long long EventsDispatched() const;
     b2World& Box2DWorld() { return *world_; }
 
 private:
     friend class Rigidbody2D;
     friend class Collider2D;
     friend class BuoyancyEffector2D;
-    class Listener;
-    struct PairKey {
-        uint64_t a = 0, b = 0;
-        bool operator==(const PairKey&) const = default;
-    };
-    struct PairHash {
-        size_t operator()(const PairKey& k) const {
-            return std::hash<uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b);
-        }
-    };
-    struct Pair {
-        Ref<Collider2D> a, b;  // a has the smaller key
-        int solid = 0;         // touching Box2D contacts between their fixtures
-        int sensor = 0;
-        bool overlap = false;  // shape overlap of two non-dynamic bodies, this step
-        bool solidReported = false;
-        bool triggerReported = false;
-        bool dirty = false;
-        uint32_t overlapStamp = 0;
-        Vec2 relativeVelocity;  // of b relative to a, when the contact began
-        Vec2 point, normal;     // normal from a towards b
-    };
-    enum class EventKind { CollisionEnter, CollisionExit, TriggerEnter, TriggerExit };
-    struct Event {
-        EventKind kind;
-        Ref<Collider2D> a, b;
-        Vec2 relativeVelocity, point, normal;
-    };
-
-    static uint64_t KeyOf(const Object& o) { return (uint64_t(o.SlotIndex()) << 32) | o.Generation(); }
-    Pair& PairFor(Collider2D* x, Collider2D* y);
-    void MarkDirty(const PairKey& key, Pair& p);
-    void RecordContact(b2Fixture* fa, b2Fixture* fb, bool begin, const Vec2* relVel, Vec2 point, Vec2 normal);
 
     // Components call these.
     void AddBody(Rigidbody2D* rb);
@@ -120,30 +98,21 @@ private:
     void ForgetCollider(Collider2D* c);
 
     void SyncBodiesFromNodes(float dt);
-    void ApplyBuoyancy();
-    void UpdateTriggerOverlaps();
+    void KeepPreviousPoses();
     void WriteBodiesToNodes();
-    void CollectEvents();
-    void DispatchEvents();
+    void WritePose(Rigidbody2D* rb, Vec2 position, float radians);
     void RunDeferred();
     bool Locked() const;
 
     std::unique_ptr<b2World> world_;
-    std::unique_ptr<Listener> listener_;
+    std::unique_ptr<ContactRecorder> contacts_;  // Box2D's listener; pairs, reports
+    std::unique_ptr<BuoyancySolver> buoyancy_;   // forces of the buoyancy areas
+    std::unique_ptr<TriggerOverlaps> triggers_;  // shape overlaps of non-dynamic triggers
     std::vector<Rigidbody2D*> bodies_;
     std::vector<Collider2D*> colliders_;
     std::vector<BuoyancyEffector2D*> effectors_;
     std::vector<Ref<Collider2D>> deferred_;  // attach or rebuild asked for inside the step
-    std::unordered_map<PairKey, Pair, PairHash> pairs_;
-    std::vector<PairKey> dirty_;
-    std::vector<PairKey> overlapping_;  // pairs whose overlap flag is set
-    std::vector<Event> events_;
-    std::vector<Event> dispatching_;
-    std::vector<b2Fixture*> scratchFixtures_;
-    RandomStream flowRandom_{0x5EEDF10Eu};
     long long steps_ = 0;
-    long long eventsDispatched_ = 0;
-    uint32_t overlapStamp_ = 0;
 };
 
 }  // namespace eng

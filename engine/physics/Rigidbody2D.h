@@ -4,6 +4,11 @@
 // bodies follow their node (moved by code), reaching the node's pose over one step so that they
 // push what they touch; static bodies jump to their node when it moves.
 //
+// Physics steps at a fixed rate, drawing at the display's. While the frame is drawn, the node of
+// an interpolated dynamic body shows the pose blended between its last two steps by how far the
+// clock has come towards the next step (Clock::FixedStepFraction); the rest of the frame the node
+// holds the physics pose, so game code, colliders and kinematic bodies below it read that one.
+//
 // Settings may be written before the body exists (inactive node, open scene batch); they are
 // applied when it is made. Forces and impulses on a body that does not exist are ignored.
 #include <vector>
@@ -69,6 +74,11 @@ public:
     bool IsAwake() const;
     void WakeUp();
 
+    // Drawn between its last two steps (dynamic bodies only; on by default). Off, the node shows
+    // the pose of the last step.
+    bool Interpolate() const { return interpolate_; }
+    void SetInterpolate(bool on) { interpolate_ = on; }
+
     // The colliders currently attached (valid for one call).
     const std::vector<Collider2D*>& AttachedColliders() const { return colliders_; }
     // Box2D's body, null while it does not exist; for tests and tools.
@@ -108,6 +118,17 @@ private:
     bool following_ = false;  // a kinematic body sweeping to its node this step
     bool wasAwake_ = false;   // awake after the previous step (its last move still to be written)
     bool registered_ = false;
+    // Interpolation: the pose before the last step, and the node's own transform held while the
+    // blended pose is drawn.
+    bool interpolate_ = true;
+    bool hasPrevious_ = false;
+    Vec2 previousPosition_;
+    float previousAngle_ = 0;  // radians
+    bool showsBlend_ = false;
+    Vec3 heldLocalPosition_;
+    float heldLocalRotation_ = 0;
+    uint64_t versionBeforeBlend_ = 0;
+    uint64_t versionAfterBlend_ = 0;
 };
 
 }  // namespace eng

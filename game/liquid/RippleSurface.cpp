@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <string>
 
 #include "engine/audio/AudioSource.h"
@@ -16,6 +15,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Texture.h"
+#include "engine/resources/Resources.h"
 
 namespace RippleSurfaceKit {
 
@@ -28,30 +28,18 @@ float ClampLoose(float v, float lo, float hi) {
     return std::min(std::max(v, lo), hi);
 }
 
-// The plain liquid: the cocktail's texture, a brighter band under the surface line.
-const char* kWaterFragment = R"(
-in vec2 v_uv;
-in vec4 v_color;
-uniform sampler2D _WaterTexture;
-uniform vec4 _Color;
-uniform float _SurfaceLevel;
-uniform float _WaterTextureOpacity;
-out vec4 fragColor;
-void main() {
-    vec4 c = texture(_WaterTexture, v_uv) * v_color * _Color;
-    float band = smoothstep(_SurfaceLevel - 0.04, _SurfaceLevel, v_uv.y);
-    c.rgb = mix(c.rgb, vec3(1.0), 0.35 * band);
-    c.a *= _WaterTextureOpacity;
-    fragColor = c;
-}
-)";
-
+// The plain liquid's shader, read from the asset tree the first time a liquid needs it. A failed
+// read is logged and leaves the liquid undrawn; the next liquid tries again.
 std::shared_ptr<eng::Shader> DefaultWaterShader() {
-    static std::once_flag once;
     static std::shared_ptr<eng::Shader> shader;
-    std::call_once(once, [] {
-        shader = eng::Shader::Create(RippleSurface::DEFAULT_SHADER, eng::Shader::StandardVertexSource(), kWaterFragment);
-    });
+    if (shader) return shader;
+    eng::Result<std::string> fragment = eng::Resources::LoadText(RippleSurface::DEFAULT_SHADER_FRAGMENT);
+    if (!fragment) {
+        eng::Log::Error("LIQUID: the liquid's shader could not be read; the liquid is not drawn");
+        return nullptr;
+    }
+    shader = eng::Shader::Create(RippleSurface::DEFAULT_SHADER, eng::Shader::StandardVertexSource(),
+                                 std::move(fragment).Value());
     return shader;
 }
 }  // namespace
@@ -99,11 +87,7 @@ void RippleSurface::OnDisable() {
 }
 
 void RippleSurface::OnDestroy() {
-    if (eng::Node* root = poolRoot_.Get())
-        if (eng::Engine* e = eng::Engine::Current()) e->Destroy(root);
-    poolRoot_.Reset();
-    contactPool_ = {};
-    constantPool_ = {};
+    pools_.Destroy();
 }
 
 void RippleSurface::SetUpMaterial() {
@@ -126,7 +110,7 @@ void RippleSurface::SetUpMaterial() {
 
 void RippleSurface::Update() {
     if (activateConstantRipples) UpdateConstantRipples();
-    if (contactPool_.inUse || constantPool_.inUse) UpdateSplashParticleEffectPool();
+    if (pools_.AnyInUse()) pools_.Update();
     AnimateWaterSize();
 }
 
@@ -145,35 +129,10 @@ void RippleSurface::RecomputeMesh() {
     float w = std::max(0.0f, waterSize.x), h = std::max(0.0f, waterSize.y);
     layout_ = LayoutColumns(w, subdivisionsCountPerUnit, useCustomBoundaries, firstCustomBoundary,
                             secondCustomBoundary);
-    int count = layout_.count;
-    surfaceVerticesCount_ = count;
-    std::vector<Vec3> vertices;
-    std::vector<Vec2> uvs;
-    std::vector<uint32_t> triangles;
-    vertices.reserve(size_t(2 * count));
-    uvs.reserve(size_t(2 * count));
-    triangles.reserve(size_t(std::max(0, 6 * count - 6)));
-    for (int k = 0; k < count; ++k) {
-        float x = layout_.X(k, w);
-        float u = w > 0 ? (x + w * 0.5f) / w : (count > 1 ? float(k) / float(count - 1) : 0.0f);
-        vertices.push_back({x, h * 0.5f, 0});
-        vertices.push_back({x, -h * 0.5f, 0});
-        uvs.push_back({u, 1});
-        uvs.push_back({u, 0});
-        if (k > 0) {
-            uint32_t a = uint32_t(2 * (k - 1));
-            triangles.insert(triangles.end(), {a, a + 2, a + 3, a, a + 3, a + 1});
-        }
-    }
-    vertices_ = std::move(vertices);
-    uvs_ = std::move(uvs);
-    triangles_ = std::move(triangles);
-    velocities_.assign(size_t(count), 0.0f);
-    velocities_.shrink_to_fit();
-    mesh_->Clear();
-    mesh_->SetPositions(vertices_);
-    mesh_->SetUvs(uvs_);
-    mesh_->SetIndices(triangles_);
+    surfaceVerticesCount_ = layout_.count;
+    strip_.Build(layout_, w, h);
+    surface_.Reset(layout_.count, layout_.FirstSimulated(), layout_.LastSimulated(), h * 0.5f);
+    strip_.Fill(*mesh_);
     ++meshUploads_;
     ++rebuilds_;
     UpdateComponents();
@@ -186,13 +145,9 @@ void RippleSurface::RecomputeMesh() {
 }
 
 void RippleSurface::UploadVertices() {
+    strip_.CopyHeights(surface_);
     if (!mesh_) return;
-    auto& positions = mesh_->Positions();
-    if (positions.size() == vertices_.size())
-        std::copy(vertices_.begin(), vertices_.end(), positions.begin());
-    else
-        positions.assign(vertices_.begin(), vertices_.end());
-    mesh_->MarkChanged();
+    strip_.UploadPositions(*mesh_);
     ++meshUploads_;
 }
 
@@ -207,8 +162,7 @@ void RippleSurface::FixedUpdate() {
     s.damping = damping;
     s.subdivisionsPerUnit = float(subdivisionsCountPerUnit);
     s.positionOfRest = waterPositionOfRest_;
-    updateWaterSimulation_ = StepSprings(vertices_.data(), velocities_.data(), layout_.FirstSimulated(),
-                                         layout_.LastSimulated(), s, FixedDeltaTime());
+    updateWaterSimulation_ = surface_.Step(s, FixedDeltaTime());
     UploadVertices();
 }
 
@@ -253,13 +207,11 @@ void RippleSurface::AnimateWaterSize() {
         step = w / float(count - 1);
         start = step - w2;
     }
-    for (int k = 0; k < count; ++k) {
-        float x = k == 0 ? -w2 : (k == count - 1 ? w2 : start + float(k - 1) * step);
-        vertices_[size_t(2 * k)].x = x;
-        vertices_[size_t(2 * k + 1)].x = x;
-        vertices_[size_t(2 * k)].y += dy;
-        vertices_[size_t(2 * k + 1)].y -= dy;
-    }
+    for (int k = 0; k < count; ++k)
+        strip_.SetColumnX(k, k == 0 ? -w2 : (k == count - 1 ? w2 : start + float(k - 1) * step));
+    // The wave keeps its shape: the top rises and the bottom sinks by half the change each.
+    surface_.Raise(dy);
+    strip_.LowerBottom(dy);
     UploadVertices();
     UpdateComponents();
     lastWaterSize_ = waterSize;
@@ -281,15 +233,9 @@ void RippleSurface::UpdateComponents() {
 }
 
 void RippleSurface::AddSurfaceVelocity(int index, float deltaVelocity) {
-    if (index < layout_.FirstSimulated() || index > layout_.LastSimulated() || !std::isfinite(deltaVelocity))
-        return;
-    velocities_[size_t(index)] += deltaVelocity;
+    if (!surface_.InRange(index) || !std::isfinite(deltaVelocity)) return;
+    surface_.Kick(index, deltaVelocity);
     updateWaterSimulation_ = true;
-}
-
-void RippleSurface::Kick(int index, float deltaVelocity) {
-    if (index < layout_.FirstSimulated() || index > layout_.LastSimulated()) return;
-    velocities_[size_t(index)] += deltaVelocity;
 }
 
 // ---- setters ----
@@ -460,14 +406,14 @@ void RippleSurface::UpdateConstantRipples() {
                       ? random.Range(constantRipplesMinimumDisturbance, constantRipplesMaximumDisturbance)
                       : constantRipplesDisturbance;
         float v = d * stiffnessSquareRoot_;
-        velocities_[size_t(t)] -= v;
+        surface_.Kick(t, -v);
         if (constantRipplesSmoothDisturbance) {
-            Kick(t - 1, -v * constantRipplesSmoothFactor);
-            Kick(t + 1, -v * constantRipplesSmoothFactor);
+            surface_.Kick(t - 1, -v * constantRipplesSmoothFactor);
+            surface_.Kick(t + 1, -v * constantRipplesSmoothFactor);
         }
-        if (constantPool_.inUse) {
-            Vec2 p = toWorld.Apply(vertices_[size_t(2 * t)].xy());
-            SpawnSplashParticleSystem(false, Vec3{p, z} + constantSplashParticleEffectSpawnOffset);
+        if (pools_.InUse(false)) {
+            Vec2 p = toWorld.Apply(SurfacePoint(t));
+            pools_.Spawn(false, Vec3{p, z} + constantSplashParticleEffectSpawnOffset);
         }
     }
     constantRipplesCurrentInterval_ =
@@ -494,76 +440,26 @@ void RippleSurface::CreateSplash(float xPosition, float disturbanceFactor, bool 
     if (xLo > xHi) t = 1 - t;  // mirrored
     int vertex = VertexAlongRange(layout_, t);
     float v = d * stiffnessSquareRoot_;
-    velocities_[size_t(vertex)] -= v;
+    surface_.Kick(vertex, -v);
     if (smooth) {
-        Kick(vertex - 1, -v * smoothingFactor);
-        Kick(vertex + 1, -v * smoothingFactor);
+        surface_.Kick(vertex - 1, -v * smoothingFactor);
+        surface_.Kick(vertex + 1, -v * smoothingFactor);
     }
-    if (playParticleEffect && contactPool_.inUse) {
+    if (playParticleEffect && pools_.InUse(true)) {
         Vec2 corner = m.Apply({std::max(0.0f, waterSize.x) * 0.5f, top});
-        SpawnSplashParticleSystem(true, Vec3{xPosition, corner.y, node().Position().z} +
-                                            onCollisionSplashParticleEffectSpawnOffset);
+        pools_.Spawn(true, Vec3{xPosition, corner.y, node().Position().z} +
+                               onCollisionSplashParticleEffectSpawnOffset);
     }
     if (playSound) PlaySplashSound(d);
     updateWaterSimulation_ = true;
 }
 
 void RippleSurface::InitSplashParticleEffect() {
-    contactPool_ = {};
-    constantPool_ = {};
-    contactPool_.inUse = bool(onCollisionSplashParticleEffect) && activateOnCollisionSplashParticleEffect;
-    constantPool_.inUse = bool(constantSplashParticleEffect) && activateConstantSplashParticleEffect;
-    eng::Engine* e = eng::Engine::Current();
-    if (eng::Node* old = poolRoot_.Get(); old && e) e->Destroy(old);
-    poolRoot_.Reset();
-    if ((!contactPool_.inUse && !constantPool_.inUse) || !e) return;
-    eng::Node* root = e->CreateNode("SplashParticleEffect Pool For " + std::to_string(SlotIndex()));
-    poolRoot_ = root;
-    if (contactPool_.inUse)
-        BuildPool(contactPool_, onCollisionSplashParticleEffect, onCollisionSplashParticleEffectPoolSize,
-                  "OnCollisionSplash");
-    if (constantPool_.inUse)
-        BuildPool(constantPool_, constantSplashParticleEffect, constantSplashParticleEffectPoolSize,
-                  "ConstantSplash");
-}
-
-void RippleSurface::BuildPool(SplashPool& pool, const ParticleEffectTemplate& make, int size,
-                              const char* name) {
-    eng::Node* holder = poolRoot_->CreateChild(name);
-    for (int i = 0; i < size; ++i) {
-        eng::ParticleSystem* ps = make(*holder);
-        if (!ps) {
-            eng::Log::Warning("LIQUID: a splash template made no particle effect; the pool is smaller");
-            continue;
-        }
-        ps->node().SetActive(false);
-        pool.copies.emplace_back(ps);
-    }
-}
-
-void RippleSurface::SpawnSplashParticleSystem(bool onCollision, Vec3 position) {
-    SplashPool& pool = onCollision ? contactPool_ : constantPool_;
-    int size = int(pool.copies.size());
-    if (!pool.inUse || pool.count >= size) return;  // every copy is out: the splash is dropped
-    eng::ParticleSystem* ps = pool.copies[size_t(pool.last)].Get();
-    pool.last = (pool.last + 1) % size;
-    ++pool.count;
-    if (!ps) return;
-    ps->node().SetPosition(position);
-    ps->node().SetActive(true);
-    ps->Play(true);
-}
-
-void RippleSurface::UpdateSplashParticleEffectPool() {
-    for (SplashPool* pool : {&contactPool_, &constantPool_}) {
-        if (!pool->inUse || pool->count == 0) continue;
-        int size = int(pool->copies.size());
-        eng::ParticleSystem* ps = pool->copies[size_t(pool->first)].Get();
-        if (ps && ps->IsAlive(true)) continue;
-        if (ps) ps->node().SetActive(false);
-        --pool->count;
-        pool->first = (pool->first + 1) % size;
-    }
+    pools_.Build({&onCollisionSplashParticleEffect, activateOnCollisionSplashParticleEffect,
+                  onCollisionSplashParticleEffectPoolSize},
+                 {&constantSplashParticleEffect, activateConstantSplashParticleEffect,
+                  constantSplashParticleEffectPoolSize},
+                 "SplashParticleEffect Pool For " + std::to_string(SlotIndex()));
 }
 
 void RippleSurface::PlaySplashSound(float disturbance) {
@@ -596,7 +492,7 @@ void RippleSurface::OnTriggerEnter2D(eng::Collider2D& other) {
             float sumDisturbance = 0;
             int hits = 0;
             for (int i = layout_.FirstSimulated(); i <= layout_.LastSimulated(); ++i) {
-                Vec2 start = m.Apply(vertices_[size_t(2 * i)].xy());
+                Vec2 start = m.Apply(SurfacePoint(i));
                 eng::RaycastHit2D hit = world->Raycast(start, {0, 1}, collisionRaycastMaxDistance, filter);
                 // Only a moving body counts: the glass around the liquid touches it too.
                 if (!hit || hit.collider != &other || !hit.rigidbody ||
@@ -605,16 +501,16 @@ void RippleSurface::OnTriggerEnter2D(eng::Collider2D& other) {
                 sumPoint += hit.point;
                 float vy = hit.rigidbody->GetPointVelocity(start).y;
                 float d = ClampLoose(-(vy * velocityMultiplier), minimumDisturbance, maximumDisturbance);
-                velocities_[size_t(i)] -= d * stiffnessSquareRoot_;
+                surface_.Kick(i, -d * stiffnessSquareRoot_);
                 ++hits;
                 sumDisturbance += d;
             }
             if (hits > 0) {
                 updateWaterSimulation_ = true;
                 PlaySplashSound(sumDisturbance / float(hits));
-                if (contactPool_.inUse) {
+                if (pools_.InUse(true)) {
                     Vec2 mean = sumPoint / float(hits);
-                    SpawnSplashParticleSystem(
+                    pools_.Spawn(
                         true, Vec3{mean, node().Position().z} + onCollisionSplashParticleEffectSpawnOffset);
                 }
             }

@@ -12,6 +12,10 @@
 // Settings are public fields (the scene sets them before the component wakes); the properties
 // apply the same values with their side effects. Writing the size or boundary fields directly
 // (an animation of the fields) re-lays the columns every frame without a rebuild.
+//
+// The parts it is made of stand on their own: SpringSurface (the springs as plain float arrays),
+// SurfaceMesh (the strip's vertex, uv and triangle lists), SplashPools (the two pooled effects);
+// the plain material's shader is read from the asset tree (DEFAULT_SHADER_FRAGMENT).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,7 +26,10 @@
 #include "engine/core/Math.h"
 #include "engine/core/Signal.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "game/liquid/SplashPools.h"
+#include "game/liquid/SpringSurface.h"
 #include "game/liquid/SurfaceMath.h"
+#include "game/liquid/SurfaceMesh.h"
 
 namespace eng {
 class AudioSource;
@@ -38,9 +45,6 @@ class ParticleSystem;
 
 namespace RippleSurfaceKit {
 
-// Builds one copy of a particle effect under `parent` and returns its particle system (the
-// template of a splash pool).
-using ParticleEffectTemplate = std::function<eng::ParticleSystem*(eng::Node& parent)>;
 // Raised with the collider that entered the liquid.
 using WaterDropEvent = eng::Signal<eng::Collider2D&>;
 
@@ -50,6 +54,8 @@ public:
     static constexpr int WATER_LAYER = 4;
     static constexpr uint32_t WATER_LAYER_MASK = 1u << WATER_LAYER;
     static constexpr const char* DEFAULT_SHADER = "RippleSurfaceKit/Unlit (Supports Lightmap)";
+    // The fragment stage of that shader in the asset tree (the vertex stage is the engine's).
+    static constexpr const char* DEFAULT_SHADER_FRAGMENT = "Shaders/RippleSurface.frag";
 
     RippleSurface() = default;
     ~RippleSurface() override;
@@ -253,10 +259,12 @@ public:
     int SurfaceVerticesCount() const { return surfaceVerticesCount_; }
     const ColumnLayout& Layout() const { return layout_; }
     // Column k is vertices[2k] (top, on the surface) and vertices[2k + 1] (bottom).
-    const std::vector<eng::Vec3>& Vertices() const { return vertices_; }
-    const std::vector<eng::Vec2>& Uvs() const { return uvs_; }
-    const std::vector<uint32_t>& Triangles() const { return triangles_; }
-    const std::vector<float>& Velocities() const { return velocities_; }
+    const std::vector<eng::Vec3>& Vertices() const { return strip_.Vertices(); }
+    const std::vector<eng::Vec2>& Uvs() const { return strip_.Uvs(); }
+    const std::vector<uint32_t>& Triangles() const { return strip_.Triangles(); }
+    const std::vector<float>& Velocities() const { return surface_.Velocities(); }
+    // The springs themselves (heights and speeds per column).
+    const SpringSurface& Surface() const { return surface_; }
     float WaterPositionOfRest() const { return waterPositionOfRest_; }
     float StiffnessSquareRoot() const { return stiffnessSquareRoot_; }
     // The surface is moving (the spring step runs).
@@ -270,10 +278,8 @@ public:
     uint64_t RebuildCount() const { return rebuilds_; }
     const std::shared_ptr<eng::Mesh>& WaterMesh() const { return mesh_; }
     // Splash copies in use in a pool (contact pool when `onCollision`).
-    int ActiveSplashCount(bool onCollision) const {
-        return (onCollision ? contactPool_ : constantPool_).count;
-    }
-    eng::Node* SplashPoolRoot() const { return poolRoot_.Get(); }
+    int ActiveSplashCount(bool onCollision) const { return pools_.ActiveCount(onCollision); }
+    eng::Node* SplashPoolRoot() const { return pools_.Root(); }
 
 protected:
     void Awake() override;
@@ -285,12 +291,6 @@ protected:
     void OnTriggerEnter2D(eng::Collider2D& other) override;
 
 private:
-    struct SplashPool {
-        std::vector<eng::Ref<eng::ParticleSystem>> copies;
-        int first = 0, last = 0, count = 0;
-        bool inUse = false;
-    };
-
     void RecomputeMesh();
     bool HasMesh() const;
     void UploadVertices();
@@ -299,11 +299,9 @@ private:
     void UpdateConstantRipplesSourceIndices();
     void UpdateConstantRipples();
     void InitSplashParticleEffect();
-    void BuildPool(SplashPool& pool, const ParticleEffectTemplate& make, int size, const char* name);
-    void SpawnSplashParticleSystem(bool spawnOnCollisionParticleEffect, eng::Vec3 position);
-    void UpdateSplashParticleEffectPool();
     void PlaySplashSound(float disturbance);
-    void Kick(int index, float deltaVelocity);
+    // Local position of surface vertex k, where the springs hold it now.
+    eng::Vec2 SurfacePoint(int k) const { return {strip_.Vertices()[2 * size_t(k)].x, surface_.Height(k)}; }
     bool WaterIsVisible() const;
     void SetUpMaterial();
     float DeltaTime() const;
@@ -325,10 +323,8 @@ private:
     float lastSecondCustomBoundary_ = -0.5f;
     ColumnLayout layout_;
     int surfaceVerticesCount_ = 0;
-    std::vector<eng::Vec3> vertices_;
-    std::vector<eng::Vec2> uvs_;
-    std::vector<uint32_t> triangles_;
-    std::vector<float> velocities_;
+    SurfaceMesh strip_;
+    SpringSurface surface_;
     float waterPositionOfRest_ = 0.5f;
     bool updateWaterSimulation_ = false;
     std::vector<eng::Vec2> edgePoints_ = std::vector<eng::Vec2>(4);
@@ -340,9 +336,7 @@ private:
     float constantRipplesDeltaTime_ = 0;
     float constantRipplesCurrentInterval_ = 0;
 
-    SplashPool contactPool_;
-    SplashPool constantPool_;
-    eng::Ref<eng::Node> poolRoot_;
+    SplashPools pools_;
     bool awake_ = false;
 };
 

@@ -43,25 +43,4 @@ int VertexAlongRange(const ColumnLayout& layout, float t) {
     return std::clamp(k, first, last);
 }
 
-bool StepSprings(eng::Vec3* v, float* vel, int first, int last, const SpringSettings& s, float dt) {
-    if (last < first) return false;
-    const float coupling = s.spread * s.subdivisionsPerUnit;
-    const float damp = 2 * s.damping * s.stiffnessSquareRoot;
-    bool moving = false;
-    float prevOld = v[2 * first].y;  // the left neighbour's height before this step
-    for (int i = first; i <= last; ++i) {
-        float y = v[2 * i].y;
-        float yPrev = i == first ? y : prevOld;
-        float yNext = i == last ? y : v[2 * (i + 1)].y;
-        float a =
-            coupling * ((yPrev - y) + (yNext - y)) + s.stiffness * (s.positionOfRest - y) - damp * vel[i];
-        float nv = vel[i] + dt * a;
-        vel[i] = nv;
-        prevOld = y;
-        v[2 * i].y = y + dt * nv;
-        moving |= nv > kSleepVelocity || nv < -kSleepVelocity;
-    }
-    return moving;
-}
-
 }  // namespace RippleSurfaceKit

@@ -1,8 +1,6 @@
 #pragma once
-// The liquid surface's numbers without a scene: where the columns of the strip lie, which
-// surface vertex a position maps to, and the spring step itself. RippleSurface keeps the state
-// and calls these; tests and benchmarks call them directly.
-#include <vector>
+// The liquid surface's layout without a scene: where the columns of the strip lie and which
+// surface vertex a position maps to. The springs are in SpringSurface.h.
 
 #include "engine/core/Math.h"
 
@@ -28,24 +26,5 @@ ColumnLayout LayoutColumns(float width, int subdivisionsPerUnit, bool useCustomB
 
 // The surface vertex nearest to `t` in 0..1 along the simulated range, clamped into it.
 int VertexAlongRange(const ColumnLayout& layout, float t);
-
-struct SpringSettings {
-    float spread = 60;
-    float stiffness = 60;
-    float stiffnessSquareRoot = 7.745967f;
-    float damping = 0.05f;
-    float subdivisionsPerUnit = 3;
-    float positionOfRest = 0.5f;
-};
-
-// The threshold below which a surface vertex counts as still.
-constexpr float kSleepVelocity = 1e-4f;
-
-// One step of the damped spring chain over columns first..last of a strip whose top vertex of
-// column k is vertices[2k]: every vertex is pulled to the rest height and towards its two
-// neighbours' heights from before the step (the ends feel one neighbour), then moved with its new
-// velocity. Returns true when some vertex still moves faster than kSleepVelocity.
-bool StepSprings(eng::Vec3* vertices, float* velocities, int first, int last, const SpringSettings& s,
-                 float dt);
 
 }  // namespace RippleSurfaceKit

@@ -1,7 +1,9 @@
 #include <cmath>
 
 #include "LiquidFixture.h"
+#include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/resources/Resources.h"
 
 using namespace eng;
 using liquid_test::LiquidTest;
@@ -224,4 +226,18 @@ TEST_F(LiquidTest, WritingFieldsThatNoLongerFitTheLayoutRebuilds) {
     liquid->waterSize = {NAN, 1};
     engine.Frame(0);
     EXPECT_EQ(liquid->WaterSize(), (Vec2{3.2f, 3.2f})) << "a non-number is refused";
+}
+
+TEST_F(LiquidTest, PlainMaterialReadsItsShaderFromTheAssetTree) {
+    Resources::SetRoot(BAR_TEST_ASSET_ROOT);
+    MakeLiquid({3.2f, 3.2f});
+    Resources::SetRoot("");
+    auto material = node->GetComponent<MeshRenderer>()->SharedMaterial();
+    ASSERT_TRUE(material);
+    ASSERT_TRUE(material->GetShader())
+        << "Shaders/RippleSurface.frag is missing from " << BAR_TEST_ASSET_ROOT;
+    EXPECT_EQ(material->GetShader()->Name(), RippleSurfaceKit::RippleSurface::DEFAULT_SHADER);
+    std::string fragment = material->GetShader()->VariantSource(true, {});
+    EXPECT_NE(fragment.find("uniform float _WaterTextureOpacity;"), std::string::npos) << fragment;
+    EXPECT_FLOAT_EQ(material->GetFloat("_WaterTextureOpacity"), 1.0f);
 }

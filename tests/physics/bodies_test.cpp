@@ -99,6 +99,22 @@ TEST_F(PhysicsTest, KinematicBodyFollowsItsNodeAndPushes) {
     EXPECT_LT(crate->Position().x, 1) << "a teleporting platform does not fling what stood on it";
 }
 
+TEST_F(PhysicsTest, WhatRestsOnAKinematicBodySleepsUntilItMoves) {
+    // The glass is a kinematic body whose node the tilt sets every frame, mostly to where it is.
+    Node* platform = Box("platform", {0, 0}, {4, 0.2f}, 1, RigidbodyType2D::Kinematic);
+    Node* crate = Box("crate", {0, 0.36f});
+    auto* crb = crate->GetComponent<Rigidbody2D>();
+    for (int i = 0; i < 200 && crb->IsAwake(); ++i) {
+        platform->SetLocalPosition(platform->LocalPosition());
+        platform->SetLocalRotation(platform->LocalRotation());
+        Steps(1);
+    }
+    EXPECT_FALSE(crb->IsAwake()) << "put back where it is, the platform does not keep the crate awake";
+    platform->SetLocalRotation(2);  // a tilt
+    Steps(1);
+    EXPECT_TRUE(crb->IsAwake());
+}
+
 TEST_F(PhysicsTest, KinematicVelocityFromCodeMovesTheNode) {
     Node* k = Box("k", {0, 0}, {1, 1}, 1, RigidbodyType2D::Kinematic);
     k->GetComponent<Rigidbody2D>()->SetVelocity({1, 0});

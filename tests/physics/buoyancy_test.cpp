@@ -124,3 +124,65 @@ TEST_F(BuoyancyTest, FlowPushesSideways) {
     EXPECT_NEAR(rb->Velocity().x, -expected, 0.03f * expected);
     EXPECT_GT(a->Position().x, -2.8f) << "still in the liquid";
 }
+
+TEST_F(BuoyancyTest, SettledFloaterSleepsAndWakesWhenTheLiquidChanges) {
+    Node* liquid = effector->GetNode();
+    Node* box = Box("floater", {0, 2.2f}, {0.4f, 0.5f}, 0.5f);
+    auto* rb = box->GetComponent<Rigidbody2D>();
+    auto settle = [&](const char* after) {
+        for (int i = 0; i < 600 && rb->IsAwake(); ++i) Steps(1);
+        EXPECT_FALSE(rb->IsAwake()) << "still awake after " << after;
+    };
+    settle("dropping in");
+    EXPECT_NEAR(box->Position().y, 2, 0.01f) << "asleep where it floats";
+
+    // Putting the liquid back where it is, every frame, as the game's fill does, is no change.
+    for (int i = 0; i < 50; ++i) {
+        liquid->SetPosition(liquid->Position());
+        Steps(1);
+    }
+    EXPECT_FALSE(rb->IsAwake());
+
+    struct Row {
+        const char* change;
+        std::function<void()> apply;
+        std::function<void()> thenBeforeSettling = [] {};
+    };
+    Row rows[] = {
+        {"the level falls",
+         [&] {
+             liquid->SetPosition(liquid->Position() - Vec3{0, 0.3f, 0});
+         }},
+        {"the surface level is set", [&] { effector->SetSurfaceLevel(1.8f); }},
+        {"the liquid tilts", [&] { liquid->SetRotation(8); }},
+        // A steady flow carries it away for good, so it is switched off again before settling.
+        {"the flow starts", [&] { effector->SetFlowMagnitude(0.2f); },
+         [&] { effector->SetFlowMagnitude(0); }},
+        {"gravity turns",
+         [&] {
+             world.SetGravity({1, -9.81f});
+         }},
+        {"gravity turns back",
+         [&] {
+             world.SetGravity({0, -9.81f});
+         }},
+    };
+    for (const Row& r : rows) {
+        r.apply();
+        Steps(1);
+        EXPECT_TRUE(rb->IsAwake()) << r.change;
+        r.thenBeforeSettling();
+        settle(r.change);
+    }
+    // Each wake let it follow the liquid: it sleeps half under the surface line where that is now.
+    EXPECT_NEAR(effector->SurfaceWorldY(), -0.3f + 1.8f * std::cos(8 * kDeg2Rad), 1e-4f);
+    EXPECT_NEAR(box->Position().y, effector->SurfaceWorldY(), 0.01f);
+    // A contact wakes it too (Box2D's own rule), when the stone gets there.
+    Node* stone = Box("stone", box->Position().xy() + Vec2{0, 0.6f}, {0.2f, 0.2f}, 0.3f);
+    bool woke = false;
+    for (int i = 0; i < 30 && !woke; ++i) {
+        Steps(1);
+        woke = rb->IsAwake();
+    }
+    EXPECT_TRUE(woke) << "the stone at " << stone->Position().y;
+}

@@ -229,6 +229,7 @@ void Engine::Frame(float realSeconds) {
 void Engine::Destroy(Object* object) {
     if (!object || object->destroyRequested_) return;
     object->destroyRequested_ = true;
+    Node::HierarchyChanged();
     if (auto* node = dynamic_cast<Node*>(object)) {
         // The subtree counts as gone for lookups from now on.
         std::vector<Component*> comps;
@@ -238,6 +239,7 @@ void Engine::Destroy(Object* object) {
 }
 
 void Engine::CollectForDestroy(Node* node, std::vector<Component*>& out) {
+    Node::HierarchyChanged();
     node->destroyRequested_ = true;
     for (auto& c : node->components_) {
         c->destroyRequested_ = true;
@@ -267,6 +269,7 @@ void Engine::ProcessDestroys() {
 
 void Engine::DestroyComponentNow(Component* c) {
     c->destroyRequested_ = true;
+    Node::HierarchyChanged();
     routines_.StopAll(c);
     DisableComponent(c);
     if (c->awoken_) c->OnDestroy();

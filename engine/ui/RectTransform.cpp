@@ -41,9 +41,13 @@ Rect RectTransform::ParentRect(uint64_t& stamp) const {
 }
 
 Rect RectTransform::GetRect() const {
+    if (checkedAt_ == layoutEpoch_ && rectValid_ && parentLookedUp_ == Node::HierarchyVersion()) return rect_;
     uint64_t from = 0;
     Rect pr = ParentRect(from);
-    if (rectValid_ && from == rectFrom_ && rectStamp_ != 0) return rect_;
+    if (rectValid_ && from == rectFrom_ && rectStamp_ != 0) {
+        checkedAt_ = layoutEpoch_;
+        return rect_;
+    }
     Vec2 size{pr.width * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x,
               pr.height * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y};
     Rect r{-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
@@ -53,6 +57,7 @@ Rect RectTransform::GetRect() const {
     }
     rectFrom_ = from;
     rectValid_ = true;
+    checkedAt_ = layoutEpoch_;
     return rect_;
 }
 

@@ -81,6 +81,7 @@ public:
 private:
     void Changed() {
         ++version_;
+        ++layoutEpoch_;
         rectValid_ = false;
         layoutChanged_ = true;
         ApplyLocal();
@@ -102,8 +103,12 @@ private:
     // Taken from one clock for all rectangles whenever rect_ takes another value, so an equal
     // stamp means the very same rectangle; 0 for none (no parent rectangle).
     mutable uint64_t rectStamp_ = 0;
-    mutable uint64_t rectFrom_ = 0;    // the parent rectangle's stamp rect_ was made from
+    mutable uint64_t rectFrom_ = 0;  // the parent rectangle's stamp rect_ was made from
     mutable bool rectValid_ = false;
+    // Grows with every change of any rectangle's values; a rectangle checked since (and no tree
+    // changed shape) is known to hold without asking its parents.
+    inline static uint64_t layoutEpoch_ = 1;
+    mutable uint64_t checkedAt_ = 0;
 };
 
 }  // namespace eng

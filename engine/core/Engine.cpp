@@ -1,7 +1,10 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
+#include <condition_variable>
+#include <mutex>
 
 #include "engine/core/Jobs.h"
 #include "engine/core/Log.h"
@@ -356,12 +359,45 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex, Loa
     return op;
 }
 
+namespace {
+// Runs every job once, on the pool's workers and this thread together, and returns when all have
+// run. A worker that comes to it late finds nothing left and only drops its share of the batch,
+// so a pool busy with other work delays nothing beyond running the jobs here.
+void RunSideBySide(const std::vector<std::function<void()>>& jobs) {
+    if (jobs.size() < 2) {
+        for (auto& job : jobs) job();
+        return;
+    }
+    struct Batch {
+        std::vector<std::function<void()>> jobs;
+        std::atomic<size_t> next{0};
+        size_t finished = 0;  // under mutex
+        std::mutex mutex;
+        std::condition_variable allDone;
+        void Drain() {
+            for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
+                jobs[i]();
+                std::lock_guard lock(mutex);
+                if (++finished == jobs.size()) allDone.notify_all();
+            }
+        }
+    };
+    auto batch = std::make_shared<Batch>();
+    batch->jobs = jobs;
+    size_t helpers = std::min(jobs.size() - 1, size_t(Jobs::Get().ThreadCount()));
+    for (size_t h = 0; h < helpers; ++h) Jobs::Get().Run([batch] { batch->Drain(); });
+    batch->Drain();
+    std::unique_lock lock(batch->mutex);
+    batch->allDone.wait(lock, [&] { return batch->finished == batch->jobs.size(); });
+}
+}  // namespace
+
 void SceneManager::LoadScene(int buildIndex, LoadSceneMode mode) {
     if (!IsRegistered(buildIndex)) {
         Log::Error("Scene with build index {} couldn't be loaded because it is not in the build.", buildIndex);
         return;
     }
-    for (auto& job : defs_[size_t(buildIndex)].preload) job();
+    RunSideBySide(defs_[size_t(buildIndex)].preload);
     AsyncOperation op;
     op.buildIndex_ = buildIndex;
     op.mode_ = mode;

@@ -6,16 +6,21 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
+#include <stb_image_write.h>
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/app/App.h"
 #include "engine/core/Core.h"
 #include "engine/core/Log.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Font.h"
 #include "game/scenes/Scenes.h"
 
@@ -131,6 +136,63 @@ void BM_UiSandboxFirstFrame(benchmark::State& state) {
     RunGame(state, "ui");
 }
 BENCHMARK(BM_UiSandboxFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The first screen's largest picture decoded as the asset build writes it (PNG with row filters
+// chosen per row), next to two faster formats a build step could write instead: the same pixels
+// as PNG without row filters (undoing the filters is most of the decode) and raw pixels in upload
+// order (the decode becomes a copy). Its decode is the longest job before the first frame.
+void BM_FirstScreenPictureDecode(benchmark::State& state) {
+    std::string file = FindAssets() + "/Art/Start/background.png";
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> asBuilt{std::istreambuf_iterator<char>(in), {}};
+    auto image = eng::DecodeImage(asBuilt.data(), asBuilt.size());
+    if (!image) {
+        state.SkipWithError(("cannot decode " + file).c_str());
+        return;
+    }
+    const int w = image->width, h = image->height;
+    std::vector<uint8_t> bytes;
+    switch (state.range(0)) {
+        case 0:
+            bytes = asBuilt;
+            state.SetLabel("PNG as built");
+            break;
+        case 1: {
+            stbi_write_force_png_filter = 0;
+            auto append = [](void* out, void* data, int size) {
+                auto* b = static_cast<const uint8_t*>(data);
+                static_cast<std::vector<uint8_t>*>(out)->insert(
+                    static_cast<std::vector<uint8_t>*>(out)->end(), b, b + size);
+            };
+            int ok = stbi_write_png_to_func(append, &bytes, w, h, 4, image->rgba.data(), w * 4);
+            stbi_write_force_png_filter = -1;
+            if (!ok) {
+                state.SkipWithError("cannot encode");
+                return;
+            }
+            state.SetLabel("PNG without row filters");
+            break;
+        }
+        default:
+            bytes.assign(image->rgba.begin(), image->rgba.end());
+            state.SetLabel("raw RGBA");
+            break;
+    }
+    for (auto _ : state) {
+        if (state.range(0) < 2) {
+            auto decoded = eng::DecodeImage(bytes.data(), bytes.size(), true);
+            benchmark::DoNotOptimize(decoded);
+        } else {
+            eng::PixelBuffer pixels(bytes.size());
+            for (int y = 0; y < h; ++y)  // a raw file would store the rows in upload order already
+                std::memcpy(pixels.data() + size_t(y) * size_t(w) * 4,
+                            bytes.data() + size_t(y) * size_t(w) * 4, size_t(w) * 4);
+            benchmark::DoNotOptimize(pixels.data());
+        }
+    }
+    state.counters["file_KB"] = double(bytes.size()) / 1024;
+}
+BENCHMARK(BM_FirstScreenPictureDecode)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

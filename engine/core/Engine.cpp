@@ -1,7 +1,10 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
+#include <condition_variable>
+#include <mutex>
 
 #include "engine/core/Jobs.h"
 #include "engine/core/Log.h"
@@ -230,6 +233,7 @@ void Engine::Frame(float realSeconds) {
 void Engine::Destroy(Object* object) {
     if (!object || object->destroyRequested_) return;
     object->destroyRequested_ = true;
+    Node::HierarchyChanged();
     if (auto* node = dynamic_cast<Node*>(object)) {
         // The subtree counts as gone for lookups from now on.
         std::vector<Component*> comps;
@@ -239,6 +243,7 @@ void Engine::Destroy(Object* object) {
 }
 
 void Engine::CollectForDestroy(Node* node, std::vector<Component*>& out) {
+    Node::HierarchyChanged();
     node->destroyRequested_ = true;
     for (auto& c : node->components_) {
         c->destroyRequested_ = true;
@@ -268,6 +273,7 @@ void Engine::ProcessDestroys() {
 
 void Engine::DestroyComponentNow(Component* c) {
     c->destroyRequested_ = true;
+    Node::HierarchyChanged();
     routines_.StopAll(c);
     DisableComponent(c);
     if (c->awoken_) c->OnDestroy();
@@ -354,12 +360,45 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex, Loa
     return op;
 }
 
+namespace {
+// Runs every job once, on the pool's workers and this thread together, and returns when all have
+// run. A worker that comes to it late finds nothing left and only drops its share of the batch,
+// so a pool busy with other work delays nothing beyond running the jobs here.
+void RunSideBySide(const std::vector<std::function<void()>>& jobs) {
+    if (jobs.size() < 2) {
+        for (auto& job : jobs) job();
+        return;
+    }
+    struct Batch {
+        std::vector<std::function<void()>> jobs;
+        std::atomic<size_t> next{0};
+        size_t finished = 0;  // under mutex
+        std::mutex mutex;
+        std::condition_variable allDone;
+        void Drain() {
+            for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
+                jobs[i]();
+                std::lock_guard lock(mutex);
+                if (++finished == jobs.size()) allDone.notify_all();
+            }
+        }
+    };
+    auto batch = std::make_shared<Batch>();
+    batch->jobs = jobs;
+    size_t helpers = std::min(jobs.size() - 1, size_t(Jobs::Get().ThreadCount()));
+    for (size_t h = 0; h < helpers; ++h) Jobs::Get().Run([batch] { batch->Drain(); });
+    batch->Drain();
+    std::unique_lock lock(batch->mutex);
+    batch->allDone.wait(lock, [&] { return batch->finished == batch->jobs.size(); });
+}
+}  // namespace
+
 void SceneManager::LoadScene(int buildIndex, LoadSceneMode mode) {
     if (!IsRegistered(buildIndex)) {
         Log::Error("Scene with build index {} couldn't be loaded because it is not in the build.", buildIndex);
         return;
     }
-    for (auto& job : defs_[size_t(buildIndex)].preload) job();
+    RunSideBySide(defs_[size_t(buildIndex)].preload);
     AsyncOperation op;
     op.buildIndex_ = buildIndex;
     op.mode_ = mode;

@@ -18,6 +18,7 @@ public:
 
     // Runs work() on a worker, then done() on the main thread at the next queue drain.
     void Run(std::function<void()> work, std::function<void()> done = {});
+    int ThreadCount() const { return int(threads_.size()); }
     // Blocks until every job handed in so far has finished its worker part.
     void WaitIdle();
 

@@ -24,6 +24,7 @@ bool Node::ActiveInHierarchy() const {
 void Node::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    HierarchyChanged();
     Engine* e = Engine::Current();
     if (!e) return;
     Ref<Node> self(this);  // a hook may destroy it
@@ -36,28 +37,41 @@ void Node::SetLayerRecursive(int layer) {
     for (auto& c : children_) c->SetLayerRecursive(layer);
 }
 
-Affine2 Node::LocalToWorld() const {
-    Affine2 m = LocalMatrix();
-    for (const Node* p = parent_; p; p = p->parent_) m = p->LocalMatrix() * m;
-    return m;
+namespace {
+// Stamps every transform change of every node, so a later change always has a larger stamp.
+uint64_t g_transformClock = 0;
+}  // namespace
+
+void Node::Touch() {
+    localStamp_ = ++g_transformClock;
+    MarkWorldDirty();
 }
 
-uint64_t Node::TransformVersion() const {
-    uint64_t v = 0;
-    for (const Node* n = this; n; n = n->parent_) v += n->localVersion_ + n->parentEpoch_;
-    return v;
+void Node::MarkWorldDirty() const {
+    if (worldDirty_) return;  // its subtree is dirty already
+    worldDirty_ = true;
+    for (auto& c : children_) c->MarkWorldDirty();
+}
+
+void Node::RefreshWorld() const {
+    world_ = LocalMatrix();
+    worldZ_ = localPosition_.z;
+    worldStamp_ = localStamp_;
+    if (parent_) {
+        world_ = parent_->LocalToWorld() * world_;
+        worldZ_ += parent_->worldZ_;
+        worldStamp_ = std::max(worldStamp_, parent_->worldStamp_);
+    }
+    worldDirty_ = false;
 }
 
 Vec3 Node::Position() const {
-    Vec2 p = TransformPoint({0, 0});
-    float z = localPosition_.z;
-    for (const Node* q = parent_; q; q = q->parent_) z += q->localPosition_.z;
-    return {p, z};
+    const Affine2& m = LocalToWorld();
+    return {m.tx, m.ty, worldZ_};
 }
 
 void Node::SetPosition(Vec3 world) {
-    float parentZ = 0;
-    for (const Node* q = parent_; q; q = q->parent_) parentZ += q->localPosition_.z;
+    float parentZ = parent_ ? parent_->Position().z : 0;
     Vec2 local = parent_ ? parent_->InverseTransformPoint(world.xy()) : world.xy();
     SetLocalPosition({local, world.z - parentZ});
 }
@@ -77,6 +91,7 @@ Vec2 Node::LossyScale() const {
 }
 
 std::unique_ptr<Node> Node::Detach() {
+    HierarchyChanged();
     auto& owner = parent_ ? parent_->children_ : scene_->roots_;
     auto it = std::find_if(owner.begin(), owner.end(), [this](auto& p) { return p.get() == this; });
     std::unique_ptr<Node> self = std::move(*it);
@@ -100,6 +115,7 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
     Vec2 ws = LossyScale();
     bool wasActive = ActiveInHierarchy();
     std::unique_ptr<Node> self = Detach();
+    HierarchyChanged();
     parent_ = parent;
     if (parent) {
         parent->children_.push_back(std::move(self));
@@ -107,7 +123,7 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
     } else {
         scene_->roots_.push_back(std::move(self));
     }
-    ++parentEpoch_;
+    Touch();
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
@@ -134,6 +150,7 @@ void Node::SetSiblingIndex(int index) {
     int cur = SiblingIndex();
     index = std::clamp(index, 0, int(owner.size()) - 1);
     if (cur == index) return;
+    HierarchyChanged();
     auto self = std::move(owner[cur]);
     owner.erase(owner.begin() + cur);
     owner.insert(owner.begin() + index, std::move(self));
@@ -151,6 +168,7 @@ Node* Node::CreateChild(std::string name) {
     n->layer_ = layer_;
     Node* raw = n.get();
     children_.push_back(std::move(n));
+    HierarchyChanged();
     return raw;
 }
 
@@ -181,6 +199,7 @@ void Node::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->node_ = this;
     components_.push_back(std::move(c));
+    HierarchyChanged();
     if (Engine* e = Engine::Current()) e->Register(raw);
 }
 
@@ -191,6 +210,7 @@ Component::~Component() = default;
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    Node::HierarchyChanged();
     Engine* e = Engine::Current();
     if (!e || !awoken_) return;
     if (enabled) e->Activate(this);
@@ -227,6 +247,7 @@ Node* Scene::CreateNode(std::string name) {
     n->scene_ = this;
     Node* raw = n.get();
     roots_.push_back(std::move(n));
+    Node::HierarchyChanged();
     return raw;
 }
 

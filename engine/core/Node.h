@@ -41,12 +41,19 @@ public:
     void SetRotation(float worldDegrees);
     Vec2 LossyScale() const;
     Affine2 LocalMatrix() const { return Affine2::TRS(localPosition_.xy(), localRotation_, localScale_); }
-    Affine2 LocalToWorld() const;
+    // Kept until this node or an ancestor moves (or the node changes parent).
+    const Affine2& LocalToWorld() const {
+        if (worldDirty_) RefreshWorld();
+        return world_;
+    }
     Affine2 WorldToLocal() const { return LocalToWorld().Inverse(); }
     Vec2 TransformPoint(Vec2 local) const { return LocalToWorld().Apply(local); }
     Vec2 InverseTransformPoint(Vec2 world) const { return WorldToLocal().Apply(world); }
     // Grows with every change of this node's or an ancestor's transform.
-    uint64_t TransformVersion() const;
+    uint64_t TransformVersion() const {
+        if (worldDirty_) RefreshWorld();
+        return worldStamp_;
+    }
 
     Node* Parent() const { return parent_; }
     // Moves this node under `parent` (null: a root of its scene). With worldPositionStays the
@@ -109,13 +116,24 @@ public:
     size_t ComponentCount() const { return components_.size(); }
     Component* ComponentAt(size_t i) const { return components_[i].get(); }
 
+    // Grows with every change of any tree's shape: a node or component added, removed or asked
+    // to be destroyed, a parent, sibling order, active flag or enabled flag changed. What keeps
+    // pointers found by walking a tree (a canvas's draw order) walks again when it moved on.
+    static uint64_t HierarchyVersion() { return hierarchyVersion_; }
+
 private:
     friend class Scene;
     friend class Engine;
     friend class Component;
     explicit Node(std::string name) : name_(std::move(name)) {}
     void Attach(std::unique_ptr<Component> c);
-    void Touch() { ++localVersion_; }
+    // A change of this node's own transform or of its parent: its world (and its subtree's) is
+    // computed again when next asked for.
+    static void HierarchyChanged() { ++hierarchyVersion_; }
+    inline static uint64_t hierarchyVersion_ = 1;
+    void Touch();
+    void MarkWorldDirty() const;
+    void RefreshWorld() const;
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !ActiveInHierarchy()) return;
@@ -131,8 +149,13 @@ private:
     Vec3 localPosition_{};
     float localRotation_ = 0;
     Vec2 localScale_{1, 1};
-    uint64_t localVersion_ = 0;
-    uint64_t parentEpoch_ = 0;  // grows when the parent changes
+    uint64_t localStamp_ = 0;  // when its own transform or parent last changed (one clock for all nodes)
+    // The world transform and depth as last computed; dirty means an ancestor or the node moved
+    // since. A dirty node's subtree is dirty too, so marking stops at the first dirty node.
+    mutable Affine2 world_;
+    mutable float worldZ_ = 0;
+    mutable uint64_t worldStamp_ = 0;  // the latest stamp along the ancestors
+    mutable bool worldDirty_ = true;
     Node* parent_ = nullptr;
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_;

@@ -80,7 +80,8 @@ public:
 
     // Starts a background load; null (with a log line) for an unknown build index.
     std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
-    // Loads and activates at once (the preload runs on this thread).
+    // Loads and activates at once: the preload jobs run side by side on the workers and this
+    // thread, and it returns when all have run.
     void LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
 
     Scene* ActiveScene() const { return active_; }

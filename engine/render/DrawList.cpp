@@ -80,13 +80,32 @@ void DrawList::Add(const DrawItem& item) {
         }
     }
     if (!(item.tint == Color::White())) {
+        // Each 0..255 channel times the tint's, rounded: what packing the unpacked colour times
+        // the tint gives, without the divisions (this runs per vertex of every tinted item).
+        // A group fade leaves red, green and blue alone: only the channels the tint changes.
+        const float tint[4] = {item.tint.r, item.tint.g, item.tint.b, item.tint.a};
+        int shifts[4], count = 0;
+        float t[4];
+        for (int k = 0; k < 4; ++k)
+            if (tint[k] != 1.0f) {
+                shifts[count] = 8 * k;
+                t[count++] = tint[k];
+            }
         for (size_t i = first; i < vertices_.size(); ++i) {
             uint32_t& c = vertices_[i].color;
-            c = PackColor(UnpackColor(c) * item.tint);
+            for (int j = 0; j < count; ++j) {
+                float x = float((c >> shifts[j]) & 255u) * t[j];
+                uint32_t v = !(x > 0) ? 0u : x >= 255.0f ? 255u : uint32_t(x);  // NaN gives 0
+                if (v < 255 && x - float(v) >= 0.5f) ++v;
+                c = (c & ~(255u << shifts[j])) | (v << shifts[j]);
+            }
         }
     }
     if (item.indices) {
-        for (uint32_t i = 0; i < item.indexCount; ++i) indices_.push_back(base + item.indices[i]);
+        size_t at = indices_.size();
+        indices_.resize(at + item.indexCount);
+        uint32_t* dst = indices_.data() + at;
+        for (uint32_t i = 0; i < item.indexCount; ++i) dst[i] = base + item.indices[i];
     } else {
         for (uint32_t q = 0; q + 3 < item.vertexCount; q += 4) {
             uint32_t b = base + q;

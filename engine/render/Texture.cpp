@@ -4,12 +4,14 @@
 #include <setjmp.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <unordered_map>
 
+#include "engine/core/Jobs.h"
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
 #include "engine/render/Renderer.h"
@@ -38,8 +40,8 @@ int BytesPerPixel(TextureFormat f) {
 }
 
 // Rows top first (image order) to bottom first (GL order).
-std::vector<uint8_t> FlipRows(const void* pixels, int w, int h, int bpp) {
-    std::vector<uint8_t> out(size_t(w) * size_t(h) * size_t(bpp));
+PixelBuffer FlipRows(const void* pixels, int w, int h, int bpp) {
+    PixelBuffer out(size_t(w) * size_t(h) * size_t(bpp));
     const auto* src = static_cast<const uint8_t*>(pixels);
     size_t row = size_t(w) * size_t(bpp);
     for (int y = 0; y < h; ++y) std::memcpy(&out[size_t(h - 1 - y) * row], src + size_t(y) * row, row);
@@ -134,37 +136,121 @@ Result<ImageData> DecodeImage(const uint8_t* bytes, size_t size, bool bottomRowF
     return img;
 }
 
+struct Texture::Storage {
+    std::weak_ptr<GfxDevice> device;
+    DeviceHandle handle = 0;
+    int width = 1, height = 1;
+    TextureFormat format = TextureFormat::RGBA8;
+    FilterMode filter = FilterMode::Bilinear;
+    WrapMode wrap = WrapMode::Clamp;
+    std::string key;  // the picture's entry in the cache; empty for textures not loaded by path
+
+    Storage() = default;
+    Storage(const Storage&) = delete;
+    Storage& operator=(const Storage&) = delete;
+    ~Storage();
+};
+
+// The pictures loaded by path that some user still holds, by root and path. Entries are weak:
+// the users own the device textures, and the last one to go frees it and its entry.
+struct TextureCache {
+    std::mutex mutex;
+    std::unordered_map<std::string, std::weak_ptr<Texture::Storage>> byKey;
+
+    static TextureCache& Get() {
+        // Never destroyed: a texture kept in a static may end after every other static.
+        static auto* cache = new TextureCache;
+        return *cache;
+    }
+    static std::string Key(std::string_view path) {
+        std::string key = Resources::Root();
+        key += '\n';
+        key += path;
+        return key;
+    }
+    // A new user of the picture under `key` on the current device, or null (main thread).
+    static std::shared_ptr<Texture> Find(const std::string& key, std::string name) {
+        std::shared_ptr<Texture::Storage> storage;
+        {
+            TextureCache& c = Get();
+            std::lock_guard lock(c.mutex);
+            auto it = c.byKey.find(key);
+            if (it == c.byKey.end()) return nullptr;
+            storage = it->second.lock();
+        }
+        if (!storage || !storage->handle || storage->device.lock() != CurrentDevice()) return nullptr;
+        return Texture::Over(std::move(storage), std::move(name));
+    }
+    // Is a picture held under `key` (any thread; takes no share of it).
+    static bool Holds(const std::string& key) {
+        TextureCache& c = Get();
+        std::lock_guard lock(c.mutex);
+        auto it = c.byKey.find(key);
+        return it != c.byKey.end() && !it->second.expired();
+    }
+    // A device texture on the current device; pixels bottom row first (or null).
+    static std::shared_ptr<Texture::Storage> NewStorage(int w, int h, TextureFormat format,
+                                                        const void* bottomFirstPixels) {
+        auto s = std::make_shared<Texture::Storage>();
+        s->width = std::max(w, 1);
+        s->height = std::max(h, 1);
+        s->format = format;
+        auto device = CurrentDevice();
+        s->device = device;
+        s->handle = device->CreateTexture(s->width, s->height, format, bottomFirstPixels, s->filter, s->wrap);
+        if (s->handle) ++g_live;
+        return s;
+    }
+    // Makes a freshly uploaded texture the picture of `key`.
+    static std::shared_ptr<Texture> Put(const std::string& key, std::shared_ptr<Texture> fresh) {
+        if (!fresh || !fresh->storage_ || !fresh->handle_) return fresh;
+        fresh->storage_->key = key;
+        TextureCache& c = Get();
+        std::lock_guard lock(c.mutex);
+        c.byKey[key] = fresh->storage_;
+        return fresh;
+    }
+};
+
+Texture::Storage::~Storage() {
+    if (handle) {
+        if (auto d = device.lock()) d->DestroyTexture(handle);
+        --g_live;
+    }
+    if (key.empty()) return;
+    TextureCache& c = TextureCache::Get();
+    std::lock_guard lock(c.mutex);
+    // A later load may have put another picture under the key (another device); that one stays.
+    if (auto it = c.byKey.find(key); it != c.byKey.end() && it->second.expired()) c.byKey.erase(it);
+}
+
+std::shared_ptr<Texture> Texture::Over(std::shared_ptr<Storage> storage, std::string name) {
+    std::shared_ptr<Texture> t(new Texture());
+    t->width_ = storage->width;
+    t->height_ = storage->height;
+    t->format_ = storage->format;
+    t->filter_ = storage->filter;
+    t->wrap_ = storage->wrap;
+    t->handle_ = storage->handle;
+    t->name_ = std::move(name);
+    t->storage_ = std::move(storage);
+    return t;
+}
+
 std::shared_ptr<Texture> Texture::Create(int w, int h, TextureFormat format, const void* pixels,
                                          std::string name) {
-    std::shared_ptr<Texture> t(new Texture());
-    t->width_ = std::max(w, 1);
-    t->height_ = std::max(h, 1);
-    t->format_ = format;
-    t->name_ = std::move(name);
-    auto device = CurrentDevice();
-    t->device_ = device;
-    std::vector<uint8_t> flipped;
-    if (pixels && !device->IsNull()) flipped = FlipRows(pixels, t->width_, t->height_, BytesPerPixel(format));
-    t->handle_ = device->CreateTexture(t->width_, t->height_, format,
-                                       flipped.empty() ? nullptr : flipped.data(), t->filter_, t->wrap_);
-    if (t->handle_) ++g_live;
-    return t;
+    int cw = std::max(w, 1), ch = std::max(h, 1);
+    PixelBuffer flipped;
+    if (pixels && !CurrentDevice()->IsNull()) flipped = FlipRows(pixels, cw, ch, BytesPerPixel(format));
+    return Over(TextureCache::NewStorage(cw, ch, format, flipped.empty() ? nullptr : flipped.data()), std::move(name));
 }
 
 std::shared_ptr<Texture> Texture::FromImage(const ImageData& image, std::string name) {
     if (!image.bottomRowFirst)
         return Create(image.width, image.height, TextureFormat::RGBA8, image.rgba.data(), std::move(name));
-    std::shared_ptr<Texture> t(new Texture());
-    t->width_ = std::max(image.width, 1);
-    t->height_ = std::max(image.height, 1);
-    t->name_ = std::move(name);
-    auto device = CurrentDevice();
-    t->device_ = device;
-    bool fits = image.rgba.size() >= size_t(t->width_) * size_t(t->height_) * 4;
-    t->handle_ = device->CreateTexture(t->width_, t->height_, TextureFormat::RGBA8,
-                                       fits ? image.rgba.data() : nullptr, t->filter_, t->wrap_);
-    if (t->handle_) ++g_live;
-    return t;
+    int w = std::max(image.width, 1), h = std::max(image.height, 1);
+    bool fits = image.rgba.size() >= size_t(w) * size_t(h) * 4;
+    return Over(TextureCache::NewStorage(w, h, TextureFormat::RGBA8, fits ? image.rgba.data() : nullptr), std::move(name));
 }
 
 const std::shared_ptr<Texture>& Texture::White() {
@@ -191,7 +277,7 @@ void Texture::Update(int x, int y, int w, int h, const void* pixels) {
                    height_);
         return;
     }
-    auto device = device_.lock();
+    auto device = storage_->device.lock();
     if (!device) return;
     if (device->IsNull()) {
         device->UpdateTexture(handle_, x, height_ - y - h, w, h, format_, pixels);
@@ -203,19 +289,21 @@ void Texture::Update(int x, int y, int w, int h, const void* pixels) {
 
 void Texture::SetFilter(FilterMode f) {
     filter_ = f;
-    if (auto d = device_.lock(); d && handle_) d->SetTextureSampling(handle_, filter_, wrap_);
+    if (!handle_) return;
+    storage_->filter = f;
+    if (auto d = storage_->device.lock()) d->SetTextureSampling(handle_, filter_, wrap_);
 }
 
 void Texture::SetWrap(WrapMode w) {
     wrap_ = w;
-    if (auto d = device_.lock(); d && handle_) d->SetTextureSampling(handle_, filter_, wrap_);
+    if (!handle_) return;
+    storage_->wrap = w;
+    if (auto d = storage_->device.lock()) d->SetTextureSampling(handle_, filter_, wrap_);
 }
 
 void Texture::Release() {
-    if (!handle_) return;
-    if (auto d = device_.lock()) d->DestroyTexture(handle_);
     handle_ = 0;
-    --g_live;
+    storage_.reset();  // the last user frees the device texture
 }
 
 int Texture::LiveCount() {
@@ -286,6 +374,7 @@ std::optional<ImageData> TakeDecodedAhead(std::string_view path) {
 }  // namespace
 
 void DecodeAhead(std::string_view path) {
+    if (TextureCache::Holds(TextureCache::Key(path))) return;  // its load shares what is on the device
     {
         DecodedAhead& a = Ahead();
         std::lock_guard lock(a.mutex);
@@ -306,57 +395,109 @@ size_t DecodedAheadCount() {
     return a.images.size();
 }
 
-Result<std::shared_ptr<Texture>> LoadTexture(std::string_view path) {
-    if (std::optional<ImageData> ready = TakeDecodedAhead(path)) return Texture::FromImage(*ready, std::string(path));
+namespace {
+Result<ImageData> ReadAndDecode(const std::string& path) {
     auto bytes = Resources::LoadBytes(path);
-    if (!bytes) return Result<std::shared_ptr<Texture>>::Fail(bytes.ErrorMessage());
+    if (!bytes) return Result<ImageData>::Fail(bytes.ErrorMessage());
     auto image = DecodeImage(bytes->data(), bytes->size(), true);
-    if (!image) {
-        Log::Error("RES: {} could not be decoded: {}", path, image.ErrorMessage());
-        return Result<std::shared_ptr<Texture>>::Fail(image.ErrorMessage());
+    if (!image) Log::Error("RES: {} could not be decoded: {}", path, image.ErrorMessage());
+    return image;
+}
+}  // namespace
+
+Result<std::shared_ptr<Texture>> LoadTexture(std::string_view path) {
+    std::string key = TextureCache::Key(path);
+    if (auto shared = TextureCache::Find(key, std::string(path))) {
+        TakeDecodedAhead(path);  // a preload of it is not needed any more
+        return shared;
     }
-    return Texture::FromImage(*image, std::string(path));
+    if (std::optional<ImageData> ready = TakeDecodedAhead(path))
+        return TextureCache::Put(key, Texture::FromImage(*ready, std::string(path)));
+    auto image = ReadAndDecode(std::string(path));
+    if (!image) return Result<std::shared_ptr<Texture>>::Fail(image.ErrorMessage());
+    return TextureCache::Put(key, Texture::FromImage(*image, std::string(path)));
 }
 
 std::vector<Result<std::shared_ptr<Texture>>> LoadTextures(const std::vector<std::string>& paths) {
     using TextureResult = Result<std::shared_ptr<Texture>>;
-    std::vector<std::optional<Result<ImageData>>> decoded(paths.size());
-    auto decode = [&](size_t i) {
-        auto bytes = Resources::LoadBytes(paths[i]);
-        if (!bytes) {
-            decoded[i] = Result<ImageData>::Fail(bytes.ErrorMessage());
-            return;
-        }
-        auto image = DecodeImage(bytes->data(), bytes->size(), true);
-        if (!image) Log::Error("RES: {} could not be decoded: {}", paths[i], image.ErrorMessage());
-        decoded[i] = std::move(image);
-    };
-    // The workers and this thread take pictures off one counter until none are left.
-    std::atomic<size_t> next{0};
-    auto drain = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < paths.size();) decode(i);
-    };
-    // Own threads rather than the shared pool: a pool busy with long jobs must not hold this up.
-    size_t helpers = std::min<size_t>(paths.size() > 0 ? paths.size() - 1 : 0, 3);
-    {
-        std::vector<std::jthread> threads;
-        for (size_t h = 0; h < helpers; ++h) threads.emplace_back(drain);
-        drain();
-    }
-    std::vector<TextureResult> out;
-    out.reserve(paths.size());
+    std::vector<std::optional<TextureResult>> out(paths.size());
+    // What is on the device already is shared; each other path is read once, however often listed.
+    std::vector<std::string> keys(paths.size());
+    std::vector<size_t> toDecode;
+    std::unordered_map<std::string, size_t> firstOf;
     for (size_t i = 0; i < paths.size(); ++i) {
-        if (decoded[i]->Ok())
-            out.emplace_back(Texture::FromImage(decoded[i]->Value(), paths[i]));
-        else
-            out.emplace_back(TextureResult::Fail(decoded[i]->ErrorMessage()));
+        keys[i] = TextureCache::Key(paths[i]);
+        if (auto shared = TextureCache::Find(keys[i], paths[i])) {
+            TakeDecodedAhead(paths[i]);
+            out[i] = TextureResult(std::move(shared));
+        } else if (firstOf.try_emplace(keys[i], i).second) {
+            toDecode.push_back(i);
+        }
     }
-    return out;
+    struct Batch {
+        std::vector<std::string> paths;
+        std::vector<std::optional<Result<ImageData>>> decoded;
+        std::atomic<size_t> next{0};
+        size_t finished = 0;  // under mutex
+        std::mutex mutex;
+        std::condition_variable allDone;
+        // Takes pictures off the shared counter until none are left.
+        void Drain() {
+            for (size_t i; (i = next.fetch_add(1)) < paths.size();) {
+                std::optional<ImageData> ahead = TakeDecodedAhead(paths[i]);
+                Result<ImageData> image = ahead ? Result<ImageData>(std::move(*ahead)) : ReadAndDecode(paths[i]);
+                std::lock_guard lock(mutex);
+                decoded[i] = std::move(image);
+                if (++finished == paths.size()) allDone.notify_all();
+            }
+        }
+    };
+    auto batch = std::make_shared<Batch>();
+    for (size_t i : toDecode) batch->paths.push_back(paths[i]);
+    batch->decoded.resize(batch->paths.size());
+    // The pool's workers and this thread decode side by side. A worker that comes to it late finds
+    // nothing left and only drops its share of the batch, so a busy pool delays nothing here.
+    size_t helpers = std::min<size_t>(batch->paths.empty() ? 0 : batch->paths.size() - 1,
+                                      size_t(Jobs::Get().ThreadCount()));
+    for (size_t h = 0; h < helpers; ++h) Jobs::Get().Run([batch] { batch->Drain(); });
+    batch->Drain();
+    {
+        std::unique_lock lock(batch->mutex);
+        batch->allDone.wait(lock, [&] { return batch->finished == batch->paths.size(); });
+    }
+    for (size_t k = 0; k < toDecode.size(); ++k) {
+        size_t i = toDecode[k];
+        Result<ImageData>& image = *batch->decoded[k];
+        if (image.Ok())
+            out[i] = TextureResult(TextureCache::Put(keys[i], Texture::FromImage(image.Value(), paths[i])));
+        else
+            out[i] = TextureResult::Fail(image.ErrorMessage());
+        image = Result<ImageData>::Fail("uploaded");  // the pixels are on the device now
+    }
+    std::vector<TextureResult> results;
+    results.reserve(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (!out[i]) {  // listed twice: the first listing's picture
+            const TextureResult& first = *out[firstOf.at(keys[i])];
+            if (first.Ok())
+                out[i] = TextureResult(TextureCache::Find(keys[i], paths[i]));
+            else
+                out[i] = TextureResult::Fail(first.ErrorMessage());
+        }
+        results.push_back(std::move(*out[i]));
+    }
+    return results;
 }
 
 std::shared_ptr<TextureRequest> LoadTextureAsync(std::string_view path) {
     auto req = std::shared_ptr<TextureRequest>(new TextureRequest());
     req->path_ = std::string(path);
+    req->key_ = TextureCache::Key(path);
+    if (auto shared = TextureCache::Find(req->key_, req->path_)) {
+        req->texture_ = std::move(shared);
+        req->done_ = true;
+        return req;
+    }
     req->pending_ = Resources::LoadAsync<ImageData>(
         path, [](Bytes&& bytes) { return DecodeImage(bytes.data(), bytes.size(), true); });
     if (Renderer* r = Renderer::Current()) r->Track(req);
@@ -368,7 +509,9 @@ bool TextureRequest::Poll() {
     if (!pending_ || !pending_->IsDone()) return false;
     const auto& result = pending_->Result();
     if (result.Ok()) {
-        texture_ = Texture::FromImage(result.Value(), path_);
+        // A load of the same path may have put it on the device meanwhile.
+        texture_ = TextureCache::Find(key_, path_);
+        if (!texture_) texture_ = TextureCache::Put(key_, Texture::FromImage(result.Value(), path_));
     } else {
         Log::Error("RES: {} could not be loaded: {}", path_, result.ErrorMessage());
     }

@@ -1,17 +1,23 @@
 #pragma once
 // Textures live on the drawing device and are shared by handle (std::shared_ptr). Release()
-// frees the device memory at once; a released texture stays a valid object that draws nothing,
-// so a screen fading out after its art was freed keeps working.
+// lets go of the device memory at once; a released texture stays a valid object that draws
+// nothing, so a screen fading out after its art was freed keeps working.
 //
 // Loading: LoadTexture reads and decodes a PNG (or JPEG) under the asset root and uploads it;
 // LoadTextureAsync reads and decodes on a worker and uploads on the main thread when the request
 // is first seen done (IsDone) or at the renderer's next frame, whichever comes first.
+//
+// One picture per path: every load of a path whose picture is still on the device gets its own
+// Texture over the same device texture, without reading or decoding anything. Each such texture
+// is one user: its Release() (or its end) lets go of the picture for that user only, and the
+// device memory is freed when the last user lets go; a later load decodes the file again.
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Result.h"
@@ -23,10 +29,32 @@ class Sprite;
 template <class T>
 class ResourceRequest;
 
+// Bytes that are written before they are read: growing it leaves the new bytes as they come
+// (no zeroing of memory a decoder or a copy fills at once anyway).
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <class U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+    }
+};
+using PixelBuffer = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
+
 // Decoded pixels, RGBA8, top row first (as image files store them) unless bottomRowFirst.
 struct ImageData {
     int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
+    PixelBuffer rgba;
     bool bottomRowFirst = false;  // already in the order the device takes (no copy on upload)
 };
 
@@ -57,24 +85,30 @@ public:
     bool IsReleased() const { return handle_ == 0; }
 
     // Replaces a region (rows top first, tightly packed, in this texture's format); x, y from the
-    // top left. Ignored once released.
+    // top left. Ignored once released. Like the sampling settings, it shows for every user of a
+    // picture loaded by path.
     void Update(int x, int y, int w, int h, const void* pixels);
     void SetFilter(FilterMode f);
     void SetWrap(WrapMode w);
     FilterMode Filter() const { return filter_; }
     WrapMode Wrap() const { return wrap_; }
 
-    // Frees the device memory now. Safe to call twice; drawing with it afterwards draws nothing.
+    // Lets go of the device memory now (freed unless other users of the picture hold it). Safe to
+    // call twice; drawing with it afterwards draws nothing.
     void Release();
 
-    // Textures alive (not released) right now, for leak checks in tests.
+    // Device textures alive (not freed) right now, for leak checks in tests; the users of one
+    // picture count once.
     static int LiveCount();
 
 private:
     friend class RenderTexture;
+    friend struct TextureCache;
+    struct Storage;  // the device texture; shared by the users of one picture
     Texture() = default;
-    std::weak_ptr<GfxDevice> device_;
-    DeviceHandle handle_ = 0;
+    static std::shared_ptr<Texture> Over(std::shared_ptr<Storage> storage, std::string name);
+    std::shared_ptr<Storage> storage_;
+    DeviceHandle handle_ = 0;  // storage_'s while this user holds it
     int width_ = 0, height_ = 0;
     TextureFormat format_ = TextureFormat::RGBA8;
     FilterMode filter_ = FilterMode::Bilinear;
@@ -133,7 +167,7 @@ private:
     std::vector<Result<std::shared_ptr<Texture>>> LoadTextures(const std::vector<std::string>& paths);
     friend class Renderer;
     bool Poll();
-    std::string path_;
+    std::string path_, key_;
     std::shared_ptr<ResourceRequest<ImageData>> pending_;
     std::shared_ptr<Texture> texture_;
     std::shared_ptr<Sprite> sprite_;
@@ -142,11 +176,12 @@ private:
 };
 
 // Reads, decodes and uploads at once; a missing or broken file is a logged failure. A picture
-// decoded ahead is only uploaded.
+// decoded ahead is only uploaded; one still on the device is shared (nothing read).
 Result<std::shared_ptr<Texture>> LoadTexture(std::string_view path);
 // Reads and decodes a picture on the calling thread (a scene's preload job on a worker) and keeps
 // the pixels for the next LoadTexture of the same path, which then only uploads them. A file that
-// cannot be read or decoded is left for that LoadTexture to report.
+// cannot be read or decoded is left for that LoadTexture to report. A picture still on the
+// device is not decoded again.
 void DecodeAhead(std::string_view path);
 // Pictures decoded ahead and not yet loaded.
 size_t DecodedAheadCount();

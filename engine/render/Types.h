@@ -17,7 +17,13 @@ struct Vec4 {
 
 // Colour packed as bytes r, g, b, a in memory order (what the vertex layout reads).
 inline uint32_t PackColor(Color c) {
-    auto b = [](float v) { return uint32_t(std::lround(Clamp01(v) * 255.0f)); };
+    // Half away from zero, as lround rounds, without its library call: this runs per vertex.
+    auto b = [](float v) {
+        float x = Clamp01(v) * 255.0f;
+        if (!(x > 0)) return 0u;  // NaN too
+        uint32_t i = uint32_t(x);
+        return x - float(i) >= 0.5f ? i + 1 : i;
+    };
     return b(c.r) | (b(c.g) << 8) | (b(c.b) << 16) | (b(c.a) << 24);
 }
 inline Color UnpackColor(uint32_t p) {

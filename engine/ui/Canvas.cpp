@@ -54,22 +54,50 @@ Canvas* Canvas::Main() {
 
 void Canvas::UpdateLayout() {
     FitToScreen();
-    order_.clear();
-    clips_.clear();
-    ops_.clear();
-    Node* parent = node().Parent();
-    Affine2 parentWorld = parent ? parent->LocalToWorld() : Affine2{};
-    Collect(&node(), parentWorld, 1, true, true, 0, -1);
+    if (plannedAt_ != Node::HierarchyVersion()) {
+        scaler_ = GetComponent<CanvasScaler>();
+        ownRect_ = Rect();
+        plan_.clear();
+        order_.clear();
+        clips_.clear();
+        ops_.clear();
+        Plan(&node(), -1, 0, -1);
+        plannedAt_ = Node::HierarchyVersion();
+    }
+    inherited_.resize(plan_.size());
+    for (size_t i = 0; i < plan_.size(); ++i) {
+        const Planned& p = plan_[i];
+        if (p.rect) p.rect->ApplyLocal();  // returns at once when nothing it depends on moved
+        Inherited in = p.parent >= 0 ? inherited_[size_t(p.parent)] : Inherited{1, true, true};
+        if (const CanvasGroup* group = p.group) {
+            if (group->ignoreParentGroups) {
+                in = {group->alpha, group->blocksRaycasts, group->interactable};
+            } else {
+                in.alpha *= Clamp01(group->alpha);
+                in.blocks = in.blocks && group->blocksRaycasts;
+                in.interactable = in.interactable && group->interactable;
+            }
+        }
+        inherited_[i] = in;
+        if (p.entry < 0) continue;
+        Entry& e = order_[size_t(p.entry)];
+        e.world = p.node->LocalToWorld();
+        e.alpha = in.alpha;
+        e.blocksRaycasts = in.blocks;
+        e.interactable = in.interactable;
+        if (p.clip >= 0) clips_[size_t(p.clip)].world = e.world;
+    }
 }
 
 void Canvas::FitToScreen() {
     Renderer* r = Renderer::Current();
     float sw = r ? float(r->ScreenWidth()) : 540.0f, sh = r ? float(r->ScreenHeight()) : 960.0f;
-    auto* scaler = GetComponent<CanvasScaler>();
+    bool planned = plannedAt_ == Node::HierarchyVersion();
+    CanvasScaler* scaler = planned ? scaler_ : GetComponent<CanvasScaler>();
     float s = scaler && scaler->Enabled() ? scaler->ScaleFor(sw, sh) : 1.0f;
     if (!(s > 0) || !std::isfinite(s)) s = 1;
     scale_ = s;
-    RectTransform* rt = Rect();
+    RectTransform* rt = planned ? ownRect_ : Rect();
     if (!rt) rt = node().AddComponent<RectTransform>();
     if (!(node().LocalScale() == Vec2{s, s})) node().SetLocalScale({s, s});
     if (!(node().LocalRotation() == 0)) node().SetLocalRotation(0);
@@ -85,8 +113,7 @@ void Canvas::FitToScreen() {
     rt->ApplyLocal();
 }
 
-void Canvas::Collect(Node* n, const Affine2& parentWorld, float alpha, bool blocks, bool interactable,
-                     int depth, int clip) {
+void Canvas::Plan(Node* n, int parent, int depth, int clip) {
     RectTransform* rt = nullptr;
     Graphic* graphic = nullptr;
     CanvasGroup* group = nullptr;
@@ -115,31 +142,22 @@ void Canvas::Collect(Node* n, const Affine2& parentWorld, float alpha, bool bloc
                 continue;
             }
     }
-    if (rt && n != GetNode()) rt->ApplyLocal();
-    Affine2 world = parentWorld * n->LocalMatrix();
-    if (group) {
-        if (group->ignoreParentGroups) {
-            alpha = group->alpha;
-            blocks = group->blocksRaycasts;
-            interactable = group->interactable;
-        } else {
-            alpha *= Clamp01(group->alpha);
-            blocks = blocks && group->blocksRaycasts;
-            interactable = interactable && group->interactable;
-        }
-    }
+    int self = int(plan_.size());
+    plan_.push_back({n, n != GetNode() ? rt : nullptr, group, parent, -1, -1});
     int childDepth = depth, childClip = clip;
     int entry = -1;
     if (graphic) {
         entry = int(order_.size());
-        order_.push_back({graphic, world, alpha, blocks, interactable, clip});
+        plan_.back().entry = entry;
+        order_.push_back({graphic, {}, 1, true, true, clip});
         if (mask && depth < 254) {
-            ops_.push_back({Op::PushMask, entry, depth, mask->showMaskGraphic});
+            ops_.push_back({Op::PushMask, entry, depth, mask});
             childDepth = depth + 1;
             childClip = int(clips_.size());
-            clips_.push_back({graphic, world, clip});
+            plan_.back().clip = childClip;
+            clips_.push_back({graphic, {}, clip});
         } else {
-            ops_.push_back({Op::Graphic, entry, depth, true});
+            ops_.push_back({Op::Graphic, entry, depth, nullptr});
             mask = nullptr;
         }
     } else {
@@ -147,10 +165,9 @@ void Canvas::Collect(Node* n, const Affine2& parentWorld, float alpha, bool bloc
     }
     for (size_t i = 0, cc = n->ChildCount(); i < cc; ++i) {
         Node* child = n->Child(i);
-        if (child->ActiveSelf() && !child->IsDestroyRequested())
-            Collect(child, world, alpha, blocks, interactable, childDepth, childClip);
+        if (child->ActiveSelf() && !child->IsDestroyRequested()) Plan(child, self, childDepth, childClip);
     }
-    if (mask) ops_.push_back({Op::PopMask, entry, depth, false});
+    if (mask) ops_.push_back({Op::PopMask, entry, depth, mask});
 }
 
 bool Canvas::InsideClips(int index, Vec2 screen) const {
@@ -192,7 +209,7 @@ void Canvas::DrawOverlay(DrawList& list) {
             case Op::PushMask:
                 item.stencil = {true, CompareFunc::Equal,  uint8_t(op.depth), 0xff,
                                 0xff, StencilOp::Increment};
-                item.colorWrite = op.showMaskGraphic && g->DrawsSomething();
+                item.colorWrite = op.mask->showMaskGraphic && g->DrawsSomething();
                 break;
             case Op::PopMask:
                 item.stencil = {true, CompareFunc::Equal,  uint8_t(op.depth + 1), 0xff,

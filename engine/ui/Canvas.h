@@ -8,6 +8,7 @@
 // Drawing walks the tree in order (children after their parent, later siblings on top): every
 // graphic adds its geometry, masks clip what is below them through the stencil buffer, and
 // groups multiply their alpha into what is below them.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -17,6 +18,8 @@
 namespace eng {
 
 class Graphic;
+class CanvasGroup;
+class Mask;
 
 class CanvasScaler : public Component {
 public:
@@ -79,18 +82,36 @@ protected:
     void OnDestroy() override;
 
 private:
-    void Collect(Node* node, const Affine2& parentWorld, float alpha, bool blocks, bool interactable,
-                 int depth, int clip);
+    // The tree below the canvas is walked (and its components looked at) only when some tree
+    // changed shape; each layout then goes down this flat list, parents before children.
+    struct Planned {
+        Node* node;
+        RectTransform* rect;  // null: none, or the canvas's own (placed by FitToScreen)
+        CanvasGroup* group;   // enabled, or null
+        int parent;           // into plan_; -1 for the canvas
+        int entry;            // into order_; -1 when it draws nothing
+        int clip;             // the clip it opens, into clips_; -1 for none
+    };
+    void Plan(Node* node, int parent, int depth, int clip);
     struct Op {
         enum Kind { Graphic, PushMask, PopMask } kind;
-        int entry;  // into order_ (Graphic) or the mask's graphic entry
-        int depth;  // stencil depth the graphic is drawn under
-        bool showMaskGraphic;
+        int entry;   // into order_ (Graphic) or the mask's graphic entry
+        int depth;   // stencil depth the graphic is drawn under
+        Mask* mask;  // the mask pushed or popped
     };
     float scale_ = 1;
+    std::vector<Planned> plan_;
+    uint64_t plannedAt_ = 0;  // Node::HierarchyVersion() of plan_
+    struct Inherited {
+        float alpha;
+        bool blocks, interactable;
+    };
+    std::vector<Inherited> inherited_;  // per plan_ entry, this layout
     std::vector<Entry> order_;
     std::vector<Clip> clips_;
     std::vector<Op> ops_;
+    CanvasScaler* scaler_ = nullptr;  // as found at plannedAt_
+    RectTransform* ownRect_ = nullptr;
 };
 
 }  // namespace eng

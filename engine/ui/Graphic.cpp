@@ -37,7 +37,11 @@ bool Graphic::Raycast(Vec2 local) {
 const VertexHelper& Graphic::Geometry(float canvasScale) {
     RectTransform* rt = GetRectTransform();
     Rect r = rt ? rt->GetRect() : Rect{};
-    Shadow* shadow = GetNode() ? node().GetComponent<Shadow>() : nullptr;
+    if (shadowLookedUp_ != Node::HierarchyVersion()) {
+        shadow_ = GetNode() ? node().GetComponent<Shadow>() : nullptr;
+        shadowLookedUp_ = Node::HierarchyVersion();
+    }
+    Shadow* shadow = shadow_;
     uint64_t effects = shadow && shadow->Enabled() ? shadow->Version() : 0;
     if (dirty_ || !(r == lastRect_) || canvasScale != lastScale_ || effects != lastEffects_ ||
         NeedsRebuild(canvasScale)) {

@@ -14,6 +14,7 @@
 namespace eng {
 
 class Canvas;
+class Shadow;
 
 // Geometry of one graphic: quads or triangles in local space.
 struct VertexHelper {
@@ -103,6 +104,8 @@ private:
     float lastScale_ = 0;
     uint64_t lastEffects_ = 0;
     Ref<RectTransform> rect_;
+    Shadow* shadow_ = nullptr;     // on the same node, as found at shadowLookedUp_
+    uint64_t shadowLookedUp_ = 0;  // Node::HierarchyVersion() then
 };
 
 // A drop shadow behind a graphic on the same node: its geometry again, offset and recoloured.

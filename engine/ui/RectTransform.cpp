@@ -10,21 +10,55 @@ namespace {
 Vec2 Mul(Vec2 a, Vec2 b) {
     return {a.x * b.x, a.y * b.y};
 }
+uint64_t g_rectClock = 0;
 }  // namespace
 
-Rect RectTransform::ParentRect() const {
-    Node* n = GetNode();
-    Node* p = n ? n->Parent() : nullptr;
-    if (!p) return {};
-    RectTransform* pr = p->GetComponent<RectTransform>();
-    return pr ? pr->GetRect() : Rect{};
+const RectTransform* RectTransform::ParentRectTransform() const {
+    uint64_t shape = Node::HierarchyVersion();
+    if (parentLookedUp_ != shape) {
+        // The parent may be another one, or gone: nothing derived from the old one holds.
+        Node* n = GetNode();
+        Node* p = n ? n->Parent() : nullptr;
+        const RectTransform* pr = p ? p->GetComponent<RectTransform>() : nullptr;
+        if (pr != parentRect_) {
+            parentRect_ = pr;
+            rectValid_ = false;
+        }
+        parentLookedUp_ = shape;
+    }
+    return parentRect_;
+}
+
+Rect RectTransform::ParentRect(uint64_t& stamp) const {
+    const RectTransform* pr = ParentRectTransform();
+    if (!pr) {
+        stamp = 0;
+        return {};
+    }
+    Rect r = pr->GetRect();
+    stamp = pr->rectStamp_;
+    return r;
 }
 
 Rect RectTransform::GetRect() const {
-    Rect pr = ParentRect();
+    if (checkedAt_ == layoutEpoch_ && rectValid_ && parentLookedUp_ == Node::HierarchyVersion()) return rect_;
+    uint64_t from = 0;
+    Rect pr = ParentRect(from);
+    if (rectValid_ && from == rectFrom_ && rectStamp_ != 0) {
+        checkedAt_ = layoutEpoch_;
+        return rect_;
+    }
     Vec2 size{pr.width * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x,
               pr.height * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y};
-    return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
+    Rect r{-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
+    if (!(r == rect_) || rectStamp_ == 0) {
+        rect_ = r;
+        rectStamp_ = ++g_rectClock;
+    }
+    rectFrom_ = from;
+    rectValid_ = true;
+    checkedAt_ = layoutEpoch_;
+    return rect_;
 }
 
 std::array<Vec2, 4> RectTransform::GetLocalCorners() const {
@@ -84,7 +118,8 @@ void RectTransform::SetOffsetMax(Vec2 v) {
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
-    Rect pr = ParentRect();
+    uint64_t from = 0;
+    Rect pr = ParentRect(from);
     if (axis == 0)
         sizeDelta_.x = size - pr.width * (anchorMax_.x - anchorMin_.x);
     else
@@ -95,8 +130,10 @@ void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
 void RectTransform::ApplyLocal() {
     Node* n = GetNode();
     if (!n) return;
+    uint64_t from = 0;
+    Rect pr = ParentRect(from);
+    if (placed_ && !layoutChanged_ && from == placedFrom_ && n->LocalPosition().xy() == written_) return;
     AnchoredPosition();  // folds a direct move of the node
-    Rect pr = ParentRect();
     Vec2 ref{pr.x + pr.width * (anchorMin_.x + (anchorMax_.x - anchorMin_.x) * pivot_.x),
              pr.y + pr.height * (anchorMin_.y + (anchorMax_.y - anchorMin_.y) * pivot_.y)};
     Vec2 pos = ref + anchoredPosition_;
@@ -104,6 +141,8 @@ void RectTransform::ApplyLocal() {
     if (!(cur.xy() == pos)) n->SetLocalPosition({pos, cur.z});
     written_ = pos;
     placed_ = true;
+    layoutChanged_ = false;
+    placedFrom_ = from;
 }
 
 void RectTransform::Refresh() {

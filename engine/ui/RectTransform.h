@@ -54,7 +54,8 @@ public:
     // Sets the size along an axis (0 x, 1 y) whatever the anchors.
     void SetSizeWithCurrentAnchors(int axis, float size);
 
-    // The rectangle in local space (pivot at the origin).
+    // The rectangle in local space (pivot at the origin); kept until a layout value of it or of
+    // an ancestor changes.
     Rect GetRect() const;
     Vec2 Size() const {
         Rect r = GetRect();
@@ -69,7 +70,9 @@ public:
     // Places the node from the layout values (and the ancestors' first), folding a direct move of
     // the node into the anchored position. The canvas does it for all before drawing.
     void Refresh();
-    // Places this node from its parent's current rectangle (the parent assumed placed).
+    // Places this node from its parent's current rectangle (the parent assumed placed). Does
+    // nothing when neither its values, nor the parent's rectangle, nor the node's position moved
+    // since it last placed it.
     void ApplyLocal();
 
     // Grows when a layout value changes (graphics rebuild their geometry on changes).
@@ -78,14 +81,34 @@ public:
 private:
     void Changed() {
         ++version_;
+        ++layoutEpoch_;
+        rectValid_ = false;
+        layoutChanged_ = true;
         ApplyLocal();
     }
-    Rect ParentRect() const;
+    // The parent node's RectTransform, looked up again only after some tree changed shape.
+    const RectTransform* ParentRectTransform() const;
+    // The parent's rectangle and the stamp of that rectangle.
+    Rect ParentRect(uint64_t& stamp) const;
     Vec2 anchorMin_{0.5f, 0.5f}, anchorMax_{0.5f, 0.5f}, pivot_{0.5f, 0.5f};
     Vec2 anchoredPosition_{0, 0}, sizeDelta_{100, 100};
     Vec2 written_{0, 0};  // the local position last derived
     bool placed_ = false;
+    bool layoutChanged_ = true;  // a value changed since the node was last placed
+    uint64_t placedFrom_ = 0;    // the parent rectangle's stamp when last placed
     uint64_t version_ = 1;
+    mutable const RectTransform* parentRect_ = nullptr;
+    mutable uint64_t parentLookedUp_ = 0;  // Node::HierarchyVersion() of parentRect_
+    mutable Rect rect_{};
+    // Taken from one clock for all rectangles whenever rect_ takes another value, so an equal
+    // stamp means the very same rectangle; 0 for none (no parent rectangle).
+    mutable uint64_t rectStamp_ = 0;
+    mutable uint64_t rectFrom_ = 0;  // the parent rectangle's stamp rect_ was made from
+    mutable bool rectValid_ = false;
+    // Grows with every change of any rectangle's values; a rectangle checked since (and no tree
+    // changed shape) is known to hold without asking its parents.
+    inline static uint64_t layoutEpoch_ = 1;
+    mutable uint64_t checkedAt_ = 0;
 };
 
 }  // namespace eng

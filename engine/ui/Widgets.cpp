@@ -7,12 +7,18 @@ namespace eng {
 
 bool Selectable::IsInteractable() const {
     if (!interactable_) return false;
-    for (const Node* n = GetNode(); n; n = n->Parent()) {
-        for (auto* g : n->GetComponents<CanvasGroup>()) {
-            if (!g->Enabled()) continue;
-            if (!g->interactable) return false;
-            if (g->ignoreParentGroups) return true;
-        }
+    // The groups above are looked for again only when a tree changed shape (which includes a
+    // group enabled or disabled); their flags are read each time.
+    if (groupsFoundAt_ != Node::HierarchyVersion()) {
+        groups_.clear();
+        for (const Node* n = GetNode(); n; n = n->Parent())
+            for (auto* g : n->GetComponents<CanvasGroup>())
+                if (g->Enabled()) groups_.push_back(g);
+        groupsFoundAt_ = Node::HierarchyVersion();
+    }
+    for (const CanvasGroup* g : groups_) {
+        if (!g->interactable) return false;
+        if (g->ignoreParentGroups) return true;
     }
     return true;
 }

@@ -9,6 +9,8 @@
 
 namespace eng {
 
+class CanvasGroup;
+
 class Selectable : public Component, public IPointerDownHandler, public IPointerUpHandler {
 public:
     bool Interactable() const { return interactable_; }
@@ -42,6 +44,8 @@ private:
     bool interactable_ = true;
     bool pressed_ = false;
     bool lastInteractable_ = true;
+    mutable std::vector<const CanvasGroup*> groups_;  // enabled, nearest first
+    mutable uint64_t groupsFoundAt_ = 0;              // Node::HierarchyVersion() of groups_
     Color baseColor_;
 };
 

@@ -44,8 +44,9 @@ class IngredientData : public ContentSingleton<IngredientData> {
         std::vector<eng::Vec2> collider;
         // Mass of the body in kilograms.
         float mass = 1;
-        // The sprite once loaded.
-        UnitSprite loadedSprite;
+        // The sprite once loaded, shared by every floater made from the template (filled in
+        // by whoever spawns them first, which is why a const template may take it).
+        mutable UnitSprite loadedSprite;
 
         // The collider in local units around the sprite's centre.
         std::vector<eng::Vec2> ColliderLocal() const;

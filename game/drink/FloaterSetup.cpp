@@ -11,6 +11,12 @@
 #include "engine/ui/RectTransform.h"
 #include "game/drink/Floater.h"
 
+void FloaterSetup::OnDestroy() {
+    // The pictures go with the screen that dropped them (the floaters still on it keep theirs).
+    for (const IngredientData::FloaterTemplate* tpl : filled_) tpl->loadedSprite.reset();
+    filled_.clear();
+}
+
 void FloaterSetup::FitByRatio() {
     auto* rt = GetComponent<eng::RectTransform>();
     if (!rt) return;
@@ -35,14 +41,18 @@ Floater* FloaterSetup::CreateFloater(const IngredientData::Unit& unit) {
     eng::Vec3 right = spawnRight ? spawnRight->Position() : node().Position();
     n->SetPosition(eng::Vec3::Lerp(left, right, random.Range(0.0f, 1.0f)));
 
-    auto sprite = tpl.loadedSprite;
-    if (!sprite) {
+    // The first floater of a template loads its picture; the rest reuse it instead of decoding
+    // it again on a busy frame.
+    if (!tpl.loadedSprite) {
         auto loaded = eng::LoadSprite(tpl.sprite, tpl.pixelsPerUnit);
-        if (loaded)
-            sprite = loaded.Value();
-        else
+        if (loaded) {
+            tpl.loadedSprite = loaded.Value();
+            filled_.push_back(&tpl);
+        } else {
             eng::Log::Error("FLOATER: {}", loaded.ErrorMessage());
+        }
     }
+    auto sprite = tpl.loadedSprite;
     auto* renderer = n->AddComponent<eng::SpriteRenderer>(sprite);
     renderer->SetSortingLayerID(sortingLayerID);
     renderer->SetSortingOrder(sortingOrder);

@@ -25,4 +25,9 @@ public:
 
 protected:
     void FitByRatio() override;
+    void OnDestroy() override;
+
+private:
+    // The templates whose pictures this setup loaded; the content outlives every scene.
+    std::vector<const IngredientData::FloaterTemplate*> filled_;
 };

@@ -14,6 +14,11 @@ using eng::Node;
 using eng::Vec2;
 using GlassRig::UiRect;
 
+// The screen's pictures.
+constexpr const char* kBackdrop = "Art/Start/background.png";
+constexpr const char* kTitle = "Art/Start/title.png";
+constexpr const char* kSpinner = "Art/UI/loading_spinner.png";
+
 // Turns the spinner at a steady pace for as long as the screen shows.
 class Spinner : public eng::Component {
 protected:
@@ -28,6 +33,11 @@ private:
 };
 
 void Build(eng::Scene& scene, const std::vector<LoadingScreenManager::LoadingSettings>& toLoad) {
+    // The first screen's pictures decode side by side on the workers and this thread; the
+    // pictures below then share them. (As preload jobs they would hold a switch back to this
+    // screen until the workers are done; decoded here, the switch takes as many frames as ever.)
+    auto pictures = eng::LoadTextures({kBackdrop, kTitle, kSpinner});
+
     Node* camNode = scene.CreateNode("Main Camera");
     camNode->AddComponent<eng::Camera>()->backgroundColor = Color::Hex(0x2e1f52);
 
@@ -39,16 +49,16 @@ void Build(eng::Scene& scene, const std::vector<LoadingScreenManager::LoadingSet
     // The backdrop is taller than the reference screen, so long phones show no edge.
     Node* backdrop = canvas->CreateChild("Backdrop");
     UiRect(backdrop, {0.5f, 0.5f}, {1472, 2438}, {0, 0});
-    backdrop->AddComponent<eng::Image>(GlassRig::Art("Art/Start/background.png", 100));
+    backdrop->AddComponent<eng::Image>(GlassRig::Art(kBackdrop, 100));
 
     Node* title = canvas->CreateChild("Title");
     UiRect(title, {0.5f, 0.5f}, {900, 420}, {0, 430});
-    title->AddComponent<eng::Image>(GlassRig::Art("Art/Start/title.png", 100));
+    title->AddComponent<eng::Image>(GlassRig::Art(kTitle, 100));
     eng::Tween::Scale(title, 1.04f, 1.2f).SetLoops(-1, eng::LoopType::Yoyo).SetEase(eng::Ease::InOutSine);
 
     Node* spinner = canvas->CreateChild("Spinner");
     UiRect(spinner, {0.5f, 0}, {150, 150}, {0, 470})->SetPivot({0.5f, 0.5f});  // it turns about its centre
-    spinner->AddComponent<eng::Image>(GlassRig::Art("Art/UI/loading_spinner.png", 100));
+    spinner->AddComponent<eng::Image>(GlassRig::Art(kSpinner, 100));
     spinner->AddComponent<Spinner>();
 
     Node* label = canvas->CreateChild("Percent");

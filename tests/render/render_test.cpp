@@ -380,3 +380,35 @@ TEST(ImageDecodeTest, RejectsWhatIsNotAPicture) {
 }
 
 }  // namespace
+
+TEST(DrawListTint, TintedColoursAreTheChannelsTimesTheTintRounded) {
+    auto device = std::make_shared<NullDevice>();
+    SetCurrentDevice(device);
+    std::vector<Vertex> v(256 * 4);
+    for (uint32_t c = 0; c < 256; ++c)  // every channel value, in every channel
+        for (int q = 0; q < 4; ++q)
+            v[c * 4 + q].color = c | ((255 - c) << 8) | (c << 16) | ((c * 7 & 255) << 24);
+    const Color tints[] = {
+        {1, 1, 1, 0.5f}, {0.78f, 0.78f, 0.78f, 1}, {0, 0.25f, 1, 0.9f}, {2, 1.5f, 1, 1}, {-1, 0, 1, 0.333f}};
+    for (const Color& tint : tints) {
+        DrawList list;
+        device->BeginFrame(16, 16);
+        device->BeginPass({});
+        list.Begin(device, Mat4::Identity(), 0);
+        DrawItem item;
+        item.vertices = v.data();
+        item.vertexCount = uint32_t(v.size());
+        item.tint = tint;
+        list.Add(item);
+        list.Flush();
+        ASSERT_EQ(device->Draws().size(), 1u);
+        const auto& drawn = device->Draws()[0].vertices;
+        ASSERT_EQ(drawn.size(), v.size());
+        for (size_t i = 0; i < v.size(); ++i) {
+            Color want = UnpackColor(v[i].color) * tint, got = UnpackColor(drawn[i].color);
+            for (auto [w, g] : {std::pair{want.r, got.r}, {want.g, got.g}, {want.b, got.b}, {want.a, got.a}})
+                ASSERT_NEAR(g, Clamp01(w), 0.5f / 255 + 1e-6f) << "vertex " << i << " tint " << tint.r;
+        }
+    }
+    SetCurrentDevice(nullptr);
+}

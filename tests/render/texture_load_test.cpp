@@ -140,8 +140,76 @@ TEST_F(TextureLoadTest, APictureDecodedAheadIsOnlyUploadedByItsLoad) {
     ASSERT_TRUE(t.Ok());
     EXPECT_EQ(t.Value()->Width(), 3);
     EXPECT_EQ(DecodedAheadCount(), 0u);
+    t.Value()->Release();  // its only user: the next load reads the file again
     LogCapture log;
     EXPECT_FALSE(LoadTexture("Art/pic.png").Ok());
     EXPECT_FALSE(LoadTexture("Art/broken.png").Ok());
     EXPECT_TRUE(log.Contains("could not be decoded"));
+}
+
+TEST_F(TextureLoadTest, APathIsDecodedOnceAndSharedUntilItsLastUserLetsGo) {
+    auto& renderer = engine.GetSystem<Renderer>();
+    renderer.SetDrawableSize(100, 200);
+    engine.CreateNode("Main Camera")->AddComponent<Camera>()->orthographicSize = 5;
+    int live = Texture::LiveCount();
+    auto first = LoadTexture("Art/pic.png");
+    ASSERT_TRUE(first.Ok());
+    // The file breaks: while the picture is held, no load of the path reads it.
+    std::string good = testutil::ReadAll(dir / "Art/pic.png");
+    testutil::WriteAll(dir / "Art/pic.png", "no longer a picture");
+    auto second = LoadTexture("Art/pic.png");
+    auto many = LoadTextures({"Art/pic.png", "Art/missing.png", "Art/pic.png"});
+    auto request = LoadTextureAsync("Art/pic.png");
+    EXPECT_TRUE(request->IsDone()) << "nothing to wait for";
+    ASSERT_TRUE(second.Ok() && many[0].Ok() && many[2].Ok() && request->GetTexture());
+    EXPECT_FALSE(many[1].Ok());
+    std::vector<std::shared_ptr<Texture>> users{first.Value(), second.Value(), many[0].Value(), many[2].Value(),
+                                                request->GetTexture()};
+    for (auto& u : users) {
+        EXPECT_EQ(u->Handle(), users[0]->Handle());
+        EXPECT_EQ(u->Width(), 3);
+    }
+    EXPECT_EQ(Texture::LiveCount(), live + 1) << "one picture on the device";
+
+    // One user lets go: it draws nothing, the others still draw.
+    Node* a = engine.CreateNode("a");
+    a->AddComponent<SpriteRenderer>(Sprite::FromTexture(users[0], 100));
+    Node* b = engine.CreateNode("b");
+    b->AddComponent<SpriteRenderer>(Sprite::FromTexture(users[1], 100));
+    users[0]->Release();
+    EXPECT_TRUE(users[0]->IsReleased());
+    EXPECT_FALSE(users[1]->IsReleased());
+    EXPECT_EQ(Texture::LiveCount(), live + 1);
+    engine.Frame(1.0f / 60);
+    ASSERT_EQ(renderer.GetNullDevice()->Draws().size(), 1u);
+    EXPECT_EQ(renderer.GetNullDevice()->Draws()[0].label, std::string("b"));
+
+    // The last user goes: the picture is freed, and the next load decodes the file again.
+    for (auto& u : users) u->Release();
+    EXPECT_EQ(Texture::LiveCount(), live);
+    engine.Frame(1.0f / 60);
+    EXPECT_TRUE(renderer.GetNullDevice()->Draws().empty()) << "released users draw nothing";
+    {
+        LogCapture log;
+        EXPECT_FALSE(LoadTexture("Art/pic.png").Ok());
+        EXPECT_TRUE(log.Contains("could not be decoded"));
+    }
+    testutil::WriteAll(dir / "Art/pic.png", good);
+    auto again = LoadTexture("Art/pic.png");
+    ASSERT_TRUE(again.Ok());
+    EXPECT_EQ(Texture::LiveCount(), live + 1);
+    EXPECT_NE(again.Value()->Handle(), 0u);
+}
+
+TEST_F(TextureLoadTest, ABackgroundLoadLandingAfterALoadOfTheSamePathSharesIt) {
+    int live = Texture::LiveCount();
+    auto request = LoadTextureAsync("Art/pic.png");
+    auto now = LoadTexture("Art/pic.png");
+    ASSERT_TRUE(now.Ok());
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!request->IsDone() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(request->GetTexture());
+    EXPECT_EQ(request->GetTexture()->Handle(), now.Value()->Handle());
+    EXPECT_EQ(Texture::LiveCount(), live + 1);
 }

@@ -1,6 +1,8 @@
 // Rect layout and canvas scaling.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/ui/UiFixture.h"
 
 using namespace eng;
@@ -242,6 +244,122 @@ TEST_F(LayoutTest, MasksClipThroughTheStencilAndNest) {
     EXPECT_EQ(seen[3].second.pass, StencilOp::Decrement);  // inner undone, then outer
     EXPECT_EQ(seen[4].second.pass, StencilOp::Decrement);
     EXPECT_EQ(seen[4].second.ref, 1);
+}
+
+// After a layout every rectangle has the size and place its values and its parent's rectangle
+// give, whatever was kept from earlier layouts.
+void ExpectPlacedBelow(Node* n, const char* when) {
+    for (size_t i = 0; i < n->ChildCount(); ++i) {
+        Node* child = n->Child(i);
+        if (!child->ActiveSelf()) continue;
+        auto* rt = child->GetComponent<RectTransform>();
+        auto* parent = n->GetComponent<RectTransform>();
+        if (rt && parent) {
+            Rect pr = parent->GetRect(), r = rt->GetRect();
+            Vec2 amin = rt->AnchorMin(), amax = rt->AnchorMax(), pivot = rt->Pivot();
+            Vec2 size{pr.width * (amax.x - amin.x) + rt->SizeDelta().x,
+                      pr.height * (amax.y - amin.y) + rt->SizeDelta().y};
+            EXPECT_NEAR(r.width, size.x, 1e-3f) << when << ": " << child->Name();
+            EXPECT_NEAR(r.height, size.y, 1e-3f) << when << ": " << child->Name();
+            Vec2 at{pr.x + pr.width * (amin.x + (amax.x - amin.x) * pivot.x) + rt->AnchoredPosition().x,
+                    pr.y + pr.height * (amin.y + (amax.y - amin.y) * pivot.y) + rt->AnchoredPosition().y};
+            EXPECT_NEAR(child->LocalPosition().x, at.x, 1e-3f) << when << ": " << child->Name();
+            EXPECT_NEAR(child->LocalPosition().y, at.y, 1e-3f) << when << ": " << child->Name();
+        }
+        ExpectPlacedBelow(child, when);
+    }
+}
+
+// A screen laid out frame after frame while it changes must look like the same screen built with
+// those changes and laid out once: what the canvas keeps between layouts never goes stale.
+TEST_F(LayoutTest, ALaidOutScreenFollowsEveryChangeLikeAFreshOne) {
+    auto build = [&](Node* canvasRoot) {
+        Node* panel = Element(canvasRoot, "panel", {0, 100}, {600, 400});
+        panel->AddComponent<Image>();
+        Node* group = Element(panel, "group", {0, 0}, {500, 300});
+        group->AddComponent<CanvasGroup>();
+        auto* stretched = Box(group, "stretched", {0, 0}, {-20, -20});
+        stretched->GetRectTransform()->SetAnchors({0, 0}, {1, 1});
+        auto* corner = Box(group, "corner", {0, 0}, {40, 40});
+        corner->GetRectTransform()->SetAnchors({1, 1}, {1, 1});
+        Box(group, "icon", {-100, 0}, {50, 50});
+        Box(canvasRoot, "other", {0, -300}, {200, 100});
+    };
+    using Step = std::function<void(Node * canvasRoot)>;
+    auto rect = [](Node* canvasRoot, const char* path) {
+        return canvasRoot->Find(path)->GetComponent<RectTransform>();
+    };
+    const std::vector<std::pair<const char*, Step>> steps = {
+        {"panel resized",
+         [&](Node* r) {
+             rect(r, "panel")->SetSizeDelta({800, 500});
+         }},
+        {"group resized",
+         [&](Node* r) {
+             rect(r, "panel/group")->SetSizeDelta({300, 200});
+         }},
+        {"pivot moved",
+         [&](Node* r) {
+             rect(r, "panel/group")->SetPivot({0, 1});
+         }},
+        {"anchored position",
+         [&](Node* r) {
+             rect(r, "panel/group/icon")->SetAnchoredPosition({30, 30});
+         }},
+        {"node moved directly",
+         [&](Node* r) {
+             r->Find("panel")->SetLocalPosition({-50, 0, 0});
+         }},
+        {"node turned", [&](Node* r) { r->Find("panel/group")->SetLocalRotation(30); }},
+        {"group fades", [&](Node* r) { r->Find("panel/group")->GetComponent<CanvasGroup>()->alpha = 0.25f; }},
+        {"element hidden", [&](Node* r) { r->Find("panel/group/icon")->SetActive(false); }},
+        {"element added",
+         [&](Node* r) {
+             Box(r->Find("panel/group"), "added", {10, -10}, {20, 20});
+         }},
+        {"graphic disabled", [&](Node* r) { r->Find("other")->GetComponent<Image>()->SetEnabled(false); }},
+        {"element shown", [&](Node* r) { r->Find("panel/group/icon")->SetActive(true); }},
+        {"sibling order", [&](Node* r) { r->Find("panel/group/icon")->SetAsFirstSibling(); }},
+        {"reparented", [&](Node* r) { r->Find("panel/group/corner")->SetParent(r->Find("panel")); }},
+        {"mask added", [&](Node* r) { r->Find("panel")->AddComponent<Mask>(); }},
+        {"element destroyed", [&](Node* r) { engine.DestroyImmediate(r->Find("panel/group/stretched")); }},
+        {"screen resized", [&](Node*) { renderer.SetDrawableSize(600, 900); }},
+        {"nothing", [&](Node*) {}},
+    };
+    build(root);
+    Frame();
+    for (size_t done = 0; done < steps.size(); ++done) {
+        const char* what = steps[done].first;
+        steps[done].second(root);
+        Node* freshRoot = engine.CreateNode("Fresh");
+        freshRoot->AddComponent<Canvas>();
+        freshRoot->AddComponent<CanvasScaler>()->referenceResolution = {1080, 1920};
+        build(freshRoot);
+        for (size_t i = 0; i <= done; ++i)
+            if (steps[i].first != std::string("screen resized")) steps[i].second(freshRoot);
+        Frame();
+        ExpectPlacedBelow(root, what);
+        const auto& kept = canvas->DrawOrder();
+        const auto& fresh = freshRoot->GetComponent<Canvas>()->DrawOrder();
+        ASSERT_EQ(kept.size(), fresh.size()) << what;
+        for (size_t i = 0; i < kept.size(); ++i) {
+            const Canvas::Entry &k = kept[i], &f = fresh[i];
+            ASSERT_EQ(k.graphic->node().Name(), f.graphic->node().Name()) << what;
+            const char* name = k.graphic->node().Name().c_str();
+            for (auto [a, b] : {std::pair{k.world.a, f.world.a},
+                                {k.world.b, f.world.b},
+                                {k.world.c, f.world.c},
+                                {k.world.d, f.world.d},
+                                {k.world.tx, f.world.tx},
+                                {k.world.ty, f.world.ty}})
+                EXPECT_NEAR(a, b, 1e-3f) << what << ": " << name;
+            EXPECT_FLOAT_EQ(k.alpha, f.alpha) << what << ": " << name;
+            EXPECT_EQ(k.clip, f.clip) << what << ": " << name;
+            Rect kr = k.graphic->GetRectTransform()->GetRect(), fr = f.graphic->GetRectTransform()->GetRect();
+            EXPECT_TRUE(kr == fr) << what << ": " << name;
+        }
+        engine.DestroyImmediate(freshRoot);
+    }
 }
 
 }  // namespace

@@ -130,9 +130,9 @@ int App::Run(int argc, char** argv, GameDef def) {
     } else {
         saveDir_ = ".";
     }
-#ifndef NDEBUG
+    // Every build keeps a capped log in the save folder: the console of a shipped game is quiet,
+    // but a player's bug report still carries what happened.
     Log::SetFile((std::filesystem::path(saveDir_) / "game.log").string());
-#endif
     Resources::SetRoot(assetRoot_);
     store_ = Store::OpenFolder(saveDir_);
     Store::SetCurrent(store_.get());

@@ -26,6 +26,10 @@
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
+// Defined only in sanitizer builds (cmake/DriverLeaks.cpp): keeps the GL driver's libraries
+// nameable for the leak checker's suppressions.
+extern "C" __attribute__((weak)) void bar_pin_driver_libraries();
+
 namespace eng {
 namespace {
 App* g_app = nullptr;
@@ -81,6 +85,7 @@ bool App::InitVideo() {
         return false;
     }
     SDL_GL_MakeCurrent(window_, gl_);
+    if (bar_pin_driver_libraries) bar_pin_driver_libraries();
     // Vsync is asked for in a window; whether it really paces is measured by the pacer.
     swapInterval1_ = !options_.headless && options_.vsync && SDL_GL_SetSwapInterval(1) == 0 &&
                      SDL_GL_GetSwapInterval() == 1;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -16,14 +17,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_JPEG
-#define STBI_NO_STDIO
-#include <stb_image.h>
-#pragma GCC diagnostic pop
+// After <cstdio>: jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
 
 namespace eng {
 namespace {
@@ -165,29 +160,67 @@ std::optional<Result<ImageData>> DecodePng(const uint8_t* bytes, size_t size, bo
     png_destroy_read_struct(&png, &info, nullptr);
     return out;
 }
+
+// JPEG through libjpeg-turbo (stb_image's JPEG reader, which this replaced, wrote past its Huffman
+// tables on a crafted file). libjpeg reports errors by jumping back, as libpng does.
+struct JpegError {
+    jpeg_error_mgr manager;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+std::optional<Result<ImageData>> DecodeJpeg(const uint8_t* bytes, size_t size, bool bottomRowFirst,
+                                            const ImageLimits& limits) {
+    if (size < 3 || bytes[0] != 0xff || bytes[1] != 0xd8 || bytes[2] != 0xff) return std::nullopt;
+    jpeg_decompress_struct jpeg;
+    JpegError error;
+    jpeg.err = jpeg_std_error(&error.manager);
+    error.message[0] = 0;
+    error.manager.error_exit = [](j_common_ptr c) {
+        auto* e = reinterpret_cast<JpegError*>(c->err);
+        (*c->err->format_message)(c, e->message);
+        longjmp(e->jump, 1);
+    };
+    error.manager.output_message = [](j_common_ptr) {};  // warnings on damaged data stay quiet
+    ImageData out;
+    // Nothing with a destructor is created below this point while libjpeg may still jump.
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&jpeg);
+        return Result<ImageData>::Fail(std::string("broken JPEG: ") + error.message);
+    }
+    jpeg_create_decompress(&jpeg);
+    jpeg_mem_src(&jpeg, bytes, static_cast<unsigned long>(size));
+    jpeg_read_header(&jpeg, TRUE);
+    if (std::string why = RefuseImage(jpeg.image_width, jpeg.image_height,
+                                      uint64_t(std::max(jpeg.num_components, 1)) * 8, std::nullopt, limits);
+        !why.empty()) {
+        jpeg_destroy_decompress(&jpeg);
+        return Result<ImageData>::Fail("JPEG refused: " + why);
+    }
+    jpeg.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&jpeg);
+    const size_t w = jpeg.output_width, h = jpeg.output_height;
+    out.width = int(w);
+    out.height = int(h);
+    out.rgba.resize(w * h * 4);
+    out.bottomRowFirst = bottomRowFirst;
+    while (jpeg.output_scanline < h) {
+        size_t y = jpeg.output_scanline;
+        JSAMPROW row = out.rgba.data() + (bottomRowFirst ? h - 1 - y : y) * w * 4;
+        if (jpeg_read_scanlines(&jpeg, &row, 1) != 1) break;
+    }
+    jpeg_finish_decompress(&jpeg);
+    jpeg_destroy_decompress(&jpeg);
+    return out;
+}
 }  // namespace
 
 Result<ImageData> DecodeImage(const uint8_t* bytes, size_t size, bool bottomRowFirst, ImageLimits limits) {
     if (!bytes || size == 0) return Result<ImageData>::Fail("empty image data");
     if (size > size_t(INT32_MAX)) return Result<ImageData>::Fail("image data too large");
     if (auto png = DecodePng(bytes, size, bottomRowFirst, limits)) return std::move(*png);
-    int w = 0, h = 0, n = 0;
-    if (stbi_info_from_memory(bytes, int(size), &w, &h, &n)) {
-        if (std::string why = RefuseImage(uint64_t(w), uint64_t(h), 8, std::nullopt, limits); !why.empty())
-            return Result<ImageData>::Fail("JPEG refused: " + why);
-    }
-    stbi_uc* px = stbi_load_from_memory(bytes, int(size), &w, &h, &n, 4);
-    if (!px) return Result<ImageData>::Fail(std::string("not a PNG or JPEG image: ") + stbi_failure_reason());
-    ImageData img;
-    img.width = w;
-    img.height = h;
-    img.rgba.assign(px, px + size_t(w) * size_t(h) * 4);
-    stbi_image_free(px);
-    if (bottomRowFirst) {
-        img.rgba = FlipRows(img.rgba.data(), w, h, 4);
-        img.bottomRowFirst = true;
-    }
-    return img;
+    if (auto jpeg = DecodeJpeg(bytes, size, bottomRowFirst, limits)) return std::move(*jpeg);
+    return Result<ImageData>::Fail("not a PNG or JPEG image");
 }
 
 std::shared_ptr<Texture> Texture::Create(int w, int h, TextureFormat format, const void* pixels,

@@ -153,6 +153,10 @@ TEST_F(TextureLoadTest, AnImageBeyondTheLimitsOrItsDataIsRefusedFromItsHeader) {
     std::string lying = testutil::ReadAll(std::string(BAR_SOURCE_ROOT) + "/tests/render/fixtures/lying_16000x16000.png");
     ASSERT_EQ(lying.size(), 69u);
     std::string pic = testutil::ReadAll(dir / "Art/pic.png");  // 3x2
+    std::string jpeg = testutil::ReadAll(std::string(BAR_SOURCE_ROOT) + "/tests/render/fixtures/tiny_8x8.jpg");
+    // Huffman tables that count more than 256 codes: the JPEG reader once wrote past its tables.
+    std::string overflow =
+        testutil::ReadAll(std::string(BAR_SOURCE_ROOT) + "/tests/render/fixtures/huffman_overflow.jpg");
     const int64_t unlimited = int64_t(1) << 40;
     struct Row {
         const std::string* file;
@@ -165,6 +169,9 @@ TEST_F(TextureLoadTest, AnImageBeyondTheLimitsOrItsDataIsRefusedFromItsHeader) {
         {&pic, {3, 6}, nullptr},
         {&lying, {}, "beyond the budget"},
         {&lying, {16384, unlimited}, "holds only"},
+        {&jpeg, {}, nullptr},
+        {&jpeg, {4, unlimited}, "JPEG refused: the image is 8x8, beyond the device's limit of 4"},
+        {&overflow, {}, "JPEG"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.file->size() << " bytes, limits " << r.limits.maxSide << " a side, "

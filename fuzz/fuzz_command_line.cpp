@@ -40,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (o.fixedDt) Check(std::isfinite(*o.fixedDt) && *o.fixedDt > 0 && *o.fixedDt <= 1);
     if (o.frames) Check(*o.frames >= 0);
     Check(o.width >= 64 && o.width <= 8192 && o.height >= 64 && o.height <= 8192);
-    for (const auto& shot : o.screenshots) Check(std::isfinite(shot.time) && shot.time >= 0 && !shot.file.empty());
+    for (const auto& shot : o.screenshots)
+        Check(std::isfinite(shot.time) && shot.time >= 0 && !shot.file.empty());
     return 0;
 }

@@ -25,7 +25,8 @@ const std::string& FontFile() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = (eng::Log::SetConsoleEnabled(false), std::atexit([] { std::remove(FontFile().c_str()); }), true);
+    static const bool quiet =
+        (eng::Log::SetConsoleEnabled(false), std::atexit([] { std::remove(FontFile().c_str()); }), true);
     (void)quiet;
     std::FILE* f = std::fopen(FontFile().c_str(), "wb");
     if (!f) return 0;

@@ -4,7 +4,6 @@
 // a key given twice in one object is reported, with the last one kept as the reader always did.
 // Header only: each user links nlohmann-json itself.
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <string_view>
 #include <unordered_set>

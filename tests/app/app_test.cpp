@@ -62,7 +62,8 @@ protected:
 int FrameCounter::frames = 0;
 
 int RunProgram(std::vector<std::string> args, const std::string& saveDir) {
-    args.insert(args.begin(), {"game", "--headless", "--fixed-dt", "0.02", "--save-dir", saveDir, "--size", "64x64"});
+    args.insert(args.begin(),
+                {"game", "--headless", "--fixed-dt", "0.02", "--save-dir", saveDir, "--size", "64x64"});
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -1,6 +1,7 @@
 // Fuzz target for the input script reader (--script FILE): any text gives a script or a reason,
 // and a script keeps the reader's promises: events in time order, times not negative,
-// accelerometer samples within what a sensor reads, and replaying it pushes every event once.
+// accelerometer samples within what a sensor reads, and replaying one without taps or waits (which
+// need a scene) pushes every event once.
 #include <SDL.h>
 
 #include <cmath>
@@ -31,14 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const auto& events = script.Value().Events();
     double last = 0;
+    bool aimed = false;  // a tap or wait needs a shown element to go on
     for (const auto& e : events) {
+        aimed |= e.kind == eng::ScriptEvent::Kind::Tap || e.kind == eng::ScriptEvent::Kind::Wait;
         Check(e.time >= last && std::isfinite(e.time));
         last = e.time;
         if (e.kind == eng::ScriptEvent::Kind::Accel)
             for (float v : {e.value.x, e.value.y, e.value.z})
                 Check(std::isfinite(v) && std::fabs(v) <= eng::Accelerometer::kMaxG);
     }
-    if (!ready || events.size() > 2000) return 0;
+    if (!ready || aimed || events.size() > 2000) return 0;
     // Replayed into SDL's queue at a small window and drained again (the accelerometer events own
     // their sample, as in the program's loop).
     eng::Script replay = std::move(script).Value();

@@ -34,9 +34,18 @@ function(bar_test)
     BAR_TEST_ASSET_ROOT="${BAR_ASSET_ROOT}"
     BAR_SOURCE_ROOT="${CMAKE_SOURCE_DIR}")
   bar_warnings(${A_NAME})
+  bar_driver_leaks(${A_NAME})
   if(A_LABELS)
     gtest_discover_tests(${A_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${A_LABELS}")
   else()
     gtest_discover_tests(${A_NAME} DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()
+
+# bar_driver_leaks(target): in a sanitizer build, the leak checker forgives the GL driver's own
+# allocations in this program (cmake/DriverLeaks.cpp), and only those.
+function(bar_driver_leaks target)
+  if(BAR_SANITIZE)
+    target_sources(${target} PRIVATE "${CMAKE_SOURCE_DIR}/cmake/DriverLeaks.cpp")
   endif()
 endfunction()

@@ -24,8 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Check(r.dictionary.empty());
             continue;
         }
-        // The table is in a language the resource offers, falling back to English.
-        bool offered = false;
+        // The table is in a language the resource offers, falling back to English (which the first
+        // entry need not name: later entries may still carry it).
+        bool offered = r.language == LoomTextSource::DEFAULT_LANGUAGE_CODE;
         for (const auto& code : r.languageCodes) offered |= code == r.language;
         Check(offered);
         Check(r.language == asked || r.language == LoomTextSource::DEFAULT_LANGUAGE_CODE);

@@ -2,10 +2,12 @@
 
 #include <epoxy/gl.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -23,6 +25,10 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
+
+// Defined only in sanitizer builds (cmake/DriverLeaks.cpp): keeps the GL driver's libraries
+// nameable for the leak checker's suppressions.
+extern "C" __attribute__((weak)) void bar_pin_driver_libraries();
 
 namespace eng {
 namespace {
@@ -79,6 +85,7 @@ bool App::InitVideo() {
         return false;
     }
     SDL_GL_MakeCurrent(window_, gl_);
+    if (bar_pin_driver_libraries) bar_pin_driver_libraries();
     // Vsync is asked for in a window; whether it really paces is measured by the pacer.
     swapInterval1_ = !options_.headless && options_.vsync && SDL_GL_SetSwapInterval(1) == 0 &&
                      SDL_GL_GetSwapInterval() == 1;
@@ -128,9 +135,9 @@ int App::Run(int argc, char** argv, GameDef def) {
     } else {
         saveDir_ = ".";
     }
-#ifndef NDEBUG
+    // Every build keeps a capped log in the save folder: the console of a shipped game is quiet,
+    // but a player's bug report still carries what happened.
     Log::SetFile((std::filesystem::path(saveDir_) / "game.log").string());
-#endif
     Resources::SetRoot(assetRoot_);
     store_ = Store::OpenFolder(saveDir_);
     Store::SetCurrent(store_.get());
@@ -160,6 +167,8 @@ int App::Run(int argc, char** argv, GameDef def) {
     auto last = std::chrono::steady_clock::now();
     auto lastReport = last;
     while (!quit_) {
+        // Checked before the frame, so --frames 0 runs none (start-up only).
+        if (options_.frames && engine_->FrameCount() >= *options_.frames) break;
         pacer_->BeginFrame();
         PumpEvents();
         if (quit_) break;
@@ -187,7 +196,6 @@ int App::Run(int argc, char** argv, GameDef def) {
             ReportFrameTimes(fmt::format("APP: frame times, last {:g} s: {}",
                                          double(options_.frameStatsSeconds), pacer_->TakeWindow().Summary()));
         }
-        if (options_.frames && engine_->FrameCount() >= *options_.frames) break;
         if (script_ && !script_->Error().empty()) break;
         if (options_.headless && !options_.frames && timedShots_.empty() && pendingShots_.empty() &&
             (!script_ || script_->Finished()))
@@ -207,7 +215,9 @@ int App::Run(int argc, char** argv, GameDef def) {
     if (window_) SDL_DestroyWindow(window_);
     SDL_Quit();
     g_app = nullptr;
-    return scriptFailed ? 3 : 0;
+    if (failedShots_ > 0) Log::Error("APP: {} screenshot(s) could not be written.", failedShots_);
+    if (scriptFailed) return 3;
+    return failedShots_ > 0 ? 1 : 0;
 }
 
 void App::ReportFrameTimes(const std::string& line) const {
@@ -302,7 +312,10 @@ void App::Present() {
     for (auto& file : pendingShots_) {
         int w, h;
         auto px = ReadPixels(w, h);
-        if (WritePng(file, px.data(), w, h)) Log::Info("APP: screenshot written to {}", file);
+        if (WritePng(file, px.data(), w, h))
+            Log::Info("APP: screenshot written to {}", file);
+        else
+            ++failedShots_;
     }
     pendingShots_.clear();
     pacer_->BeforePresent();
@@ -339,8 +352,35 @@ bool App::WritePng(const std::string& file, const unsigned char* rgba, int w, in
     std::error_code ec;
     auto parent = std::filesystem::path(file).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    if (!stbi_write_png(file.c_str(), w, h, 4, rgba, w * 4)) {
-        Log::Error("APP: could not write the screenshot {}", file);
+    // Encoded in memory and written by hand: stbi_write_png checks neither its writes nor the
+    // close, so a full disk passed as a screenshot written.
+    int length = 0;
+    unsigned char* png = stbi_write_png_to_mem(rgba, w * 4, w, h, 4, &length);
+    if (!png) {
+        Log::Error("APP: could not encode the screenshot {}", file);
+        return false;
+    }
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) {
+        Log::Error("APP: could not write the screenshot {}: {}", file, std::strerror(errno));
+        STBIW_FREE(png);
+        return false;
+    }
+    bool failed = false;
+    int err = 0;
+    if (std::fwrite(png, 1, size_t(length), f) != size_t(length) || std::fflush(f) != 0) {
+        failed = true;
+        err = errno;
+    }
+    if (std::fclose(f) != 0 && !failed) {
+        failed = true;
+        err = errno;
+    }
+    STBIW_FREE(png);
+    if (failed) {
+        Log::Error("APP: could not write the screenshot {}: {}", file, std::strerror(err ? err : EIO));
+        // A partial picture is worse than none (only a plain file: never a device like /dev/full).
+        if (std::filesystem::is_regular_file(file, ec)) std::filesystem::remove(file, ec);
         return false;
     }
     return true;

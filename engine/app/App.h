@@ -94,6 +94,7 @@ private:
     std::optional<Script> script_;
     std::vector<std::string> pendingShots_;
     std::vector<ScreenshotRequest> timedShots_;
+    int failedShots_ = 0;  // the run ends with an error when a screenshot was lost
     std::vector<std::pair<int, std::function<bool(const SDL_Event&)>>> handlers_;
     int nextHandler_ = 1;
 };

@@ -1,10 +1,13 @@
 #include "engine/app/Script.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Accelerometer.h"
 
 namespace eng {
 
@@ -15,10 +18,15 @@ Uint32 Script::AccelEventType() {
 Uint32 Script::ShakeEventType() { return AccelEventType() + 1; }
 
 Result<Script> Script::Load(const std::string& path) {
-    std::ifstream in(path);
+    // A folder opens as a stream on Linux and reads as nothing: it would pass as an empty script.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return Result<Script>::Fail("cannot read script " + path + ": it is a folder");
+    std::ifstream in(path, std::ios::binary);
     if (!in) return Result<Script>::Fail("cannot read script " + path);
     std::stringstream ss;
     ss << in.rdbuf();
+    if (in.bad()) return Result<Script>::Fail("cannot read script " + path + ": read error");
     return Parse(ss.str());
 }
 
@@ -30,7 +38,18 @@ Result<Script> Script::Parse(const std::string& text) {
     using K = ScriptEvent::Kind;
     while (std::getline(in, line)) {
         ++lineNo;
-        if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        // A comment starts at a '#' outside double quotes (a quoted key name may hold one).
+        bool quoted = false;
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == '\\' && quoted) {
+                ++i;
+            } else if (line[i] == '"') {
+                quoted = !quoted;
+            } else if (line[i] == '#' && !quoted) {
+                line.resize(i);
+                break;
+            }
+        }
         std::istringstream ls(line);
         ScriptEvent e;
         e.line = lineNo;
@@ -49,14 +68,24 @@ Result<Script> Script::Parse(const std::string& text) {
         else if (verb == "rdown") e.kind = K::RightDown, ok = readXY();
         else if (verb == "rmove") e.kind = K::RightMove, ok = readXY();
         else if (verb == "rup") e.kind = K::RightUp, ok = readXY();
-        else if (verb == "accel") e.kind = K::Accel, ok = bool(ls >> e.value.x >> e.value.y >> e.value.z);
+        else if (verb == "accel") {
+            e.kind = K::Accel;
+            ok = bool(ls >> e.value.x >> e.value.y >> e.value.z);
+            Vec3 clamped = Accelerometer::ClampReading(e.value);
+            if (ok && (clamped.x != e.value.x || clamped.y != e.value.y || clamped.z != e.value.z)) {
+                Log::Warning("APP: script line {}: an accelerometer sample beyond +-{} g is clamped.", lineNo,
+                             Accelerometer::kMaxG);
+                e.value = clamped;
+            }
+        }
         else if (verb == "shake") e.kind = K::Shake;
         else if (verb == "quit") e.kind = K::Quit;
         else if (verb == "tap" || verb == "wait") ok = ParseTarget(verb, ls, e);
         else if (verb == "key" || verb == "keydown" || verb == "keyup") {
             e.kind = verb == "key" ? K::Key : verb == "keydown" ? K::KeyDown : K::KeyUp;
+            // Names with a blank ("Left Shift", "Keypad Enter") are written in double quotes.
             std::string name;
-            ok = bool(ls >> name);
+            ok = bool(ls >> std::quoted(name));
             if (ok) {
                 e.key = SDL_GetKeyFromName(name.c_str());
                 ok = e.key != SDLK_UNKNOWN;
@@ -65,6 +94,10 @@ Result<Script> Script::Parse(const std::string& text) {
             return Result<Script>::Fail("script line " + std::to_string(lineNo) + ": unknown event " + verb);
         }
         if (!ok) return Result<Script>::Fail("script line " + std::to_string(lineNo) + ": bad arguments for " + verb);
+        // Words left over are a mistake, most often a key name with a blank that was not quoted.
+        if (std::string rest; ls >> rest)
+            return Result<Script>::Fail("script line " + std::to_string(lineNo) + ": unexpected \"" + rest +
+                                        "\" after " + verb + " (a name with a blank goes in double quotes)");
         s.events_.push_back(e);
     }
     std::stable_sort(s.events_.begin(), s.events_.end(),

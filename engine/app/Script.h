@@ -6,9 +6,10 @@
 //   <time> move <x> <y>      finger moved
 //   <time> up <x> <y>        finger released
 //   <time> rdown|rmove|rup <x> <y>   right mouse button (the desktop tilt)
-//   <time> key <name>        key pressed and released (SDL key names: Escape, Space, Left, F11, S ...)
+//   <time> key <name>        key pressed and released (SDL key names: Escape, Space, Left, F11, S ...;
+//                              a name with a blank in double quotes: key "Left Shift")
 //   <time> keydown <name> / keyup <name>
-//   <time> accel <x> <y> <z> an accelerometer sample in g, in the game's axes
+//   <time> accel <x> <y> <z> an accelerometer sample in g, in the game's axes (clamped to +-16 g)
 //   <time> shake             a shake, as the desktop stand-in makes one
 //   <time> quit              ends the program
 //   <time> tap <name>        taps the centre of the shown UI element whose node has that name
@@ -16,7 +17,8 @@
 //
 // Times are seconds of unscaled game time; x and y are fractions (0..1) of the screen, from
 // the top-left corner. Lines are replayed in time order. A tap waits as a wait does; a name not
-// shown within TARGET_TIMEOUT seconds ends the run with a script error (Error()).
+// shown within TARGET_TIMEOUT seconds ends the run with a script error (Error()). A word left over
+// after an event's arguments is an error (an unquoted key name with a blank is the usual cause).
 #include <SDL.h>
 
 #include <functional>

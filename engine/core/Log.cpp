@@ -1,5 +1,6 @@
 #include "engine/core/Log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
@@ -9,6 +10,9 @@ struct LogState {
     std::mutex mutex;
     bool console = true;
     std::FILE* file = nullptr;
+    std::string path;
+    long cap = Log::kDefaultFileCap;
+    long written = 0;  // bytes in the current file
     int nextId = 1;
     std::vector<std::pair<int, Log::Sink>> sinks;
 };
@@ -24,6 +28,15 @@ const char* LevelName(LogLevel l) {
     }
     return "?";
 }
+// Under the state's lock: the full file becomes the old one and a fresh one starts.
+void Rotate(LogState& s) {
+    if (s.file) std::fclose(s.file);
+    std::string old = s.path + ".1";
+    std::remove(old.c_str());
+    std::rename(s.path.c_str(), old.c_str());
+    s.file = std::fopen(s.path.c_str(), "w");
+    s.written = 0;
+}
 }  // namespace
 
 void Log::Write(LogLevel level, std::string_view line) {
@@ -33,8 +46,12 @@ void Log::Write(LogLevel level, std::string_view line) {
         std::lock_guard lock(s.mutex);
         if (s.console) std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), int(line.size()), line.data());
         if (s.file) {
-            std::fprintf(s.file, "[%s] %.*s\n", LevelName(level), int(line.size()), line.data());
-            std::fflush(s.file);
+            if (s.written >= s.cap) Rotate(s);
+            if (s.file) {
+                int n = std::fprintf(s.file, "[%s] %.*s\n", LevelName(level), int(line.size()), line.data());
+                std::fflush(s.file);
+                if (n > 0) s.written += n;
+            }
         }
         for (auto& [id, sink] : s.sinks) sinks.push_back(sink);
     }
@@ -49,10 +66,15 @@ bool Log::ConsoleEnabled() {
     std::lock_guard lock(State().mutex);
     return State().console;
 }
-void Log::SetFile(const std::string& path) {
-    std::lock_guard lock(State().mutex);
-    if (State().file) std::fclose(State().file);
-    State().file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+void Log::SetFile(const std::string& path, long maxBytes) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.file) std::fclose(s.file);
+    s.path = path;
+    s.cap = std::max(maxBytes, 1L);
+    s.written = 0;
+    s.file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+    if (s.file && std::fseek(s.file, 0, SEEK_END) == 0) s.written = std::max(std::ftell(s.file), 0L);
 }
 int Log::AddSink(Sink sink) {
     std::lock_guard lock(State().mutex);

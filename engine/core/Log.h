@@ -1,7 +1,7 @@
 #pragma once
 // The engine's logger. Game code writes its own short upper-case prefixes ("ADS: ", "POOL: ").
 // The console output can be switched off at run time (a shipped game is silent); sinks that
-// tests install, and the debug log file, still receive every line.
+// tests install, and the log file in the save folder, still receive every line.
 #include <fmt/format.h>
 
 #include <functional>
@@ -36,8 +36,11 @@ public:
     // Turns the console output on or off; sinks keep receiving lines.
     static void SetConsoleEnabled(bool enabled);
     static bool ConsoleEnabled();
-    // Appends every line to a file as well (debug builds keep one in the save folder).
-    static void SetFile(const std::string& path);
+    // Appends every line to a file as well (every build keeps one in the save folder, so a bug
+    // report carries what happened). Past `maxBytes` the file becomes `path` + ".1" (replacing the
+    // one before) and a new one starts: at most two files, about twice the cap. Empty path: none.
+    static constexpr long kDefaultFileCap = 1 << 20;
+    static void SetFile(const std::string& path, long maxBytes = kDefaultFileCap);
 
     static int AddSink(Sink sink);
     static void RemoveSink(int id);

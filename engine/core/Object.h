@@ -44,8 +44,10 @@ public:
             generation_ = static_cast<const Object*>(obj)->Generation();
         }
     }
+    // A plain copy of slot and generation: converting never looks at the registry, so a handle
+    // taken on the main thread may be converted on any thread (only Get must stay on the main one).
     template <class U, class = std::enable_if_t<std::is_base_of_v<T, U>>>
-    Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.Get())) {}
+    Ref(const Ref<U>& other) : slot_(other.slot_), generation_(other.generation_) {}
 
     T* Get() const {
         if (generation_ == 0) return nullptr;
@@ -58,6 +60,8 @@ public:
     void Reset() { generation_ = 0; }
 
 private:
+    template <class U>
+    friend class Ref;
     uint32_t slot_ = 0;
     uint32_t generation_ = 0;  // 0 never names an object
 };

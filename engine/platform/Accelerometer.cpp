@@ -1,5 +1,6 @@
 #include "engine/platform/Accelerometer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Engine.h"
@@ -10,6 +11,11 @@ namespace eng {
 Accelerometer& Accelerometer::Get() {
     static Accelerometer accelerometer;
     return accelerometer;
+}
+
+Vec3 Accelerometer::ClampReading(Vec3 g) {
+    auto axis = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, -kMaxG, kMaxG); };
+    return {axis(g.x), axis(g.y), axis(g.z)};
 }
 
 Vec3 Accelerometer::FromSensor(const float data[3], DisplayOrientation orientation) {
@@ -52,13 +58,25 @@ double Accelerometer::Now() const {
 }
 
 Vec3 Accelerometer::Acceleration() {
-    if (generator_ && generator_->LastActivity() >= lastTime_) return generator_->Sample(Now(), last_);
+    if (generator_ && generator_->LastActivity() >= lastTime_) return ClampReading(generator_->Sample(Now(), last_));
     return last_;
 }
 
 void Accelerometer::Feed(Vec3 g) {
-    if (!std::isfinite(g.x) || !std::isfinite(g.y) || !std::isfinite(g.z)) return;
-    last_ = g;
+    // A NaN says nothing about the pose: the sample is dropped. An axis beyond the sensor's range
+    // (infinity included) is read as the range's end.
+    if (std::isnan(g.x) || std::isnan(g.y) || std::isnan(g.z)) {
+        if (!warnedNaN_) Log::Warning("INPUT: an accelerometer sample that is not a number is ignored.");
+        warnedNaN_ = true;
+        return;
+    }
+    Vec3 c = ClampReading(g);
+    if ((c.x != g.x || c.y != g.y || c.z != g.z) && !warnedRange_) {
+        Log::Warning("INPUT: an accelerometer sample ({}, {}, {}) beyond +-{} g is clamped.", g.x, g.y, g.z,
+                     kMaxG);
+        warnedRange_ = true;
+    }
+    last_ = c;
     lastTime_ = Now();
 }
 
@@ -96,6 +114,7 @@ void Accelerometer::Reset() {
     lastTime_ = -std::numeric_limits<double>::infinity();
     generator_ = nullptr;
     clock_ = nullptr;
+    warnedNaN_ = warnedRange_ = false;
 }
 
 }  // namespace eng

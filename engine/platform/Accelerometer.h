@@ -25,6 +25,11 @@ class Accelerometer {
 public:
     static constexpr float kStandardGravity = 9.80665f;
     static constexpr Vec3 kUpright{0, -1, 0};
+    // No phone's sensor reads beyond this (in g, per axis); anything further is a broken reading
+    // and is clamped to it, so sums and averages of readings stay finite.
+    static constexpr float kMaxG = 16.0f;
+    // `g` with each axis clamped to +-kMaxG; a NaN axis becomes 0.
+    static Vec3 ClampReading(Vec3 g);
 
     // A source of readings over time (not owned by the accelerometer).
     class Generator {
@@ -47,7 +52,7 @@ public:
 
     // The reading now, in g.
     Vec3 Acceleration();
-    // A sample in g taken now (sensor, script, test).
+    // A sample in g taken now (sensor, script, test), clamped to +-kMaxG.
     void Feed(Vec3 g);
     // Installs the generator (null removes it).
     void SetGenerator(Generator* generator) { generator_ = generator; }
@@ -79,6 +84,7 @@ private:
     SDL_Sensor* sensor_ = nullptr;
     SDL_SensorID sensorId_ = -1;
     DisplayOrientation orientation_ = DisplayOrientation::Portrait;
+    bool warnedNaN_ = false, warnedRange_ = false;  // said once per run, not once per sample
 };
 
 }  // namespace eng

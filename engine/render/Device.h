@@ -68,6 +68,9 @@ public:
     virtual ~GfxDevice() = default;
     virtual bool IsNull() const = 0;
     virtual const char* Name() const = 0;
+    // The longest side a texture may have (GL_MAX_TEXTURE_SIZE); images beyond it are refused
+    // before they are decoded.
+    virtual int MaxTextureSize() const { return 16384; }
 
     virtual DeviceHandle CreateTexture(int w, int h, TextureFormat format, const void* pixels,
                                        FilterMode filter, WrapMode wrap) = 0;

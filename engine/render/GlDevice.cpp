@@ -62,6 +62,9 @@ public:
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);  // mirrored (negatively scaled) pictures draw too
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        GLint maxSize = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+        maxTextureSize_ = maxSize > 0 ? maxSize : 2048;  // 2048: what every GLES 3 device offers
     }
     ~GlDevice() override {
         for (auto& [h, t] : targets_) {
@@ -77,6 +80,7 @@ public:
 
     bool IsNull() const override { return false; }
     const char* Name() const override { return "gles3"; }
+    int MaxTextureSize() const override { return maxTextureSize_; }
 
     DeviceHandle CreateTexture(int w, int h, TextureFormat format, const void* pixels, FilterMode filter,
                                WrapMode wrap) override {
@@ -344,6 +348,7 @@ private:
         fences_.pop_front();
     }
 
+    int maxTextureSize_ = 2048;
     struct Program {
         GLuint id;
         std::vector<GLint> locations;  // by property id; -2 not looked up yet

@@ -3,8 +3,10 @@
 #include <png.h>
 #include <setjmp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -17,18 +19,15 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_JPEG
-#define STBI_NO_STDIO
-#include <stb_image.h>
-#pragma GCC diagnostic pop
+// After <cstdio>: jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
 
 namespace eng {
 namespace {
 std::atomic<int> g_live{0};
+// The current device's texture limit, for decodes on the workers (the device itself is the main
+// thread's).
+std::atomic<int> g_maxTextureSide{16384};
 
 std::shared_ptr<GfxDevice>& DeviceSlot() {
     static std::shared_ptr<GfxDevice> device;
@@ -56,7 +55,14 @@ std::shared_ptr<GfxDevice> CurrentDevice() {
 }
 
 void SetCurrentDevice(std::shared_ptr<GfxDevice> device) {
+    g_maxTextureSide = device ? std::max(device->MaxTextureSize(), 1) : 16384;
     DeviceSlot() = std::move(device);
+}
+
+ImageLimits CurrentImageLimits() {
+    ImageLimits limits;
+    limits.maxSide = g_maxTextureSide.load();
+    return limits;
 }
 
 namespace {
@@ -68,7 +74,41 @@ struct PngReader {
     size_t size, pos;
 };
 
-std::optional<Result<ImageData>> DecodePng(const uint8_t* bytes, size_t size, bool bottomRowFirst) {
+// The bytes of compressed pixel data (IDAT chunks) the file holds, read from the chunk headers.
+uint64_t PngDataBytes(const uint8_t* bytes, size_t size) {
+    uint64_t total = 0;
+    for (size_t pos = 8; pos + 8 <= size;) {
+        uint32_t length = uint32_t(bytes[pos]) << 24 | uint32_t(bytes[pos + 1]) << 16 |
+                          uint32_t(bytes[pos + 2]) << 8 | uint32_t(bytes[pos + 3]);
+        uint64_t there = std::min<uint64_t>(length, size - pos - 8);  // a cut chunk counts what is there
+        if (std::memcmp(bytes + pos + 4, "IDAT", 4) == 0) total += there;
+        if (std::memcmp(bytes + pos + 4, "IEND", 4) == 0) break;
+        pos += 12 + size_t(there);
+    }
+    return total;
+}
+
+// Deflate packs at most 1032 bytes into one (runs of 258 bytes in two bits each and a little
+// framing); a file whose pixel data would need more is lying about its size.
+constexpr uint64_t kDeflateBest = 1032;
+
+// Why an image of w x h (bitsPerPixel as stored) may not be decoded, or empty when it may.
+std::string RefuseImage(uint64_t w, uint64_t h, uint64_t bitsPerPixel, std::optional<uint64_t> dataBytes,
+                        const ImageLimits& limits) {
+    if (w == 0 || h == 0) return fmt::format("the image is {}x{}", w, h);
+    if (w > uint64_t(limits.maxSide) || h > uint64_t(limits.maxSide))
+        return fmt::format("the image is {}x{}, beyond the device's limit of {} a side", w, h, limits.maxSide);
+    if (w * h > uint64_t(limits.maxPixels))
+        return fmt::format("the image is {}x{}, beyond the budget of {} pixels", w, h, limits.maxPixels);
+    uint64_t raw = (w * bitsPerPixel + 7) / 8 * h;
+    if (dataBytes && *dataBytes * kDeflateBest + kDeflateBest < raw)
+        return fmt::format("the header says {}x{} but the file holds only {} bytes of pixel data", w, h,
+                           *dataBytes);
+    return {};
+}
+
+std::optional<Result<ImageData>> DecodePng(const uint8_t* bytes, size_t size, bool bottomRowFirst,
+                                           const ImageLimits& limits) {
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (size < 8 || std::memcmp(bytes, kSignature, 8) != 0) return std::nullopt;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -95,6 +135,13 @@ std::optional<Result<ImageData>> DecodePng(const uint8_t* bytes, size_t size, bo
     png_read_info(png, info);
     png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     int depth = png_get_bit_depth(png, info), type = png_get_color_type(png, info);
+    // Checked on the header alone, before a byte of pixel memory is taken.
+    if (std::string why = RefuseImage(w, h, uint64_t(png_get_channels(png, info)) * uint64_t(depth),
+                                      PngDataBytes(bytes, size), limits);
+        !why.empty()) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return Result<ImageData>::Fail("PNG refused: " + why);
+    }
     if (depth == 16) png_set_strip_16(png);
     if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
@@ -115,25 +162,67 @@ std::optional<Result<ImageData>> DecodePng(const uint8_t* bytes, size_t size, bo
     png_destroy_read_struct(&png, &info, nullptr);
     return out;
 }
+
+// JPEG through libjpeg-turbo (stb_image's JPEG reader, which this replaced, wrote past its Huffman
+// tables on a crafted file). libjpeg reports errors by jumping back, as libpng does.
+struct JpegError {
+    jpeg_error_mgr manager;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+std::optional<Result<ImageData>> DecodeJpeg(const uint8_t* bytes, size_t size, bool bottomRowFirst,
+                                            const ImageLimits& limits) {
+    if (size < 3 || bytes[0] != 0xff || bytes[1] != 0xd8 || bytes[2] != 0xff) return std::nullopt;
+    jpeg_decompress_struct jpeg;
+    JpegError error;
+    jpeg.err = jpeg_std_error(&error.manager);
+    error.message[0] = 0;
+    error.manager.error_exit = [](j_common_ptr c) {
+        auto* e = reinterpret_cast<JpegError*>(c->err);
+        (*c->err->format_message)(c, e->message);
+        longjmp(e->jump, 1);
+    };
+    error.manager.output_message = [](j_common_ptr) {};  // warnings on damaged data stay quiet
+    ImageData out;
+    // Nothing with a destructor is created below this point while libjpeg may still jump.
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&jpeg);
+        return Result<ImageData>::Fail(std::string("broken JPEG: ") + error.message);
+    }
+    jpeg_create_decompress(&jpeg);
+    jpeg_mem_src(&jpeg, bytes, static_cast<unsigned long>(size));
+    jpeg_read_header(&jpeg, TRUE);
+    if (std::string why = RefuseImage(jpeg.image_width, jpeg.image_height,
+                                      uint64_t(std::max(jpeg.num_components, 1)) * 8, std::nullopt, limits);
+        !why.empty()) {
+        jpeg_destroy_decompress(&jpeg);
+        return Result<ImageData>::Fail("JPEG refused: " + why);
+    }
+    jpeg.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&jpeg);
+    const size_t w = jpeg.output_width, h = jpeg.output_height;
+    out.width = int(w);
+    out.height = int(h);
+    out.rgba.resize(w * h * 4);
+    out.bottomRowFirst = bottomRowFirst;
+    while (jpeg.output_scanline < h) {
+        size_t y = jpeg.output_scanline;
+        JSAMPROW row = out.rgba.data() + (bottomRowFirst ? h - 1 - y : y) * w * 4;
+        if (jpeg_read_scanlines(&jpeg, &row, 1) != 1) break;
+    }
+    jpeg_finish_decompress(&jpeg);
+    jpeg_destroy_decompress(&jpeg);
+    return out;
+}
 }  // namespace
 
-Result<ImageData> DecodeImage(const uint8_t* bytes, size_t size, bool bottomRowFirst) {
+Result<ImageData> DecodeImage(const uint8_t* bytes, size_t size, bool bottomRowFirst, ImageLimits limits) {
     if (!bytes || size == 0) return Result<ImageData>::Fail("empty image data");
     if (size > size_t(INT32_MAX)) return Result<ImageData>::Fail("image data too large");
-    if (auto png = DecodePng(bytes, size, bottomRowFirst)) return std::move(*png);
-    int w = 0, h = 0, n = 0;
-    stbi_uc* px = stbi_load_from_memory(bytes, int(size), &w, &h, &n, 4);
-    if (!px) return Result<ImageData>::Fail(std::string("not a PNG or JPEG image: ") + stbi_failure_reason());
-    ImageData img;
-    img.width = w;
-    img.height = h;
-    img.rgba.assign(px, px + size_t(w) * size_t(h) * 4);
-    stbi_image_free(px);
-    if (bottomRowFirst) {
-        img.rgba = FlipRows(img.rgba.data(), w, h, 4);
-        img.bottomRowFirst = true;
-    }
-    return img;
+    if (auto png = DecodePng(bytes, size, bottomRowFirst, limits)) return std::move(*png);
+    if (auto jpeg = DecodeJpeg(bytes, size, bottomRowFirst, limits)) return std::move(*jpeg);
+    return Result<ImageData>::Fail("not a PNG or JPEG image");
 }
 
 struct Texture::Storage {

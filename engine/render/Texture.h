@@ -58,9 +58,21 @@ struct ImageData {
     bool bottomRowFirst = false;  // already in the order the device takes (no copy on upload)
 };
 
-// Decodes PNG or JPEG bytes; a clear failure for anything else. `bottomRowFirst` asks for the
-// rows in upload order, which a texture load uses to skip a copy.
-Result<ImageData> DecodeImage(const uint8_t* bytes, size_t size, bool bottomRowFirst = false);
+// What one decode may allocate, checked against the file's header before any pixel memory is
+// taken: no side beyond the device's texture limit and no more pixels than the budget.
+struct ImageLimits {
+    static constexpr int64_t kPixelBudget = int64_t(4096) * 4096;  // 64 MiB of RGBA
+    int maxSide = 16384;
+    int64_t maxPixels = kPixelBudget;
+};
+// The current device's texture limit with the pixel budget (safe to call from any thread).
+ImageLimits CurrentImageLimits();
+
+// Decodes PNG or JPEG bytes; a clear failure for anything else, for an image beyond `limits` and
+// for a PNG whose header claims more pixels than its data could hold. `bottomRowFirst` asks for
+// the rows in upload order, which a texture load uses to skip a copy.
+Result<ImageData> DecodeImage(const uint8_t* bytes, size_t size, bool bottomRowFirst = false,
+                              ImageLimits limits = CurrentImageLimits());
 
 class Texture {
 public:

@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
+#include "game/foundation/JsonText.h"
 
 namespace {
 
@@ -108,10 +109,17 @@ void ReadHouse(const json& root, std::string_view source, HouseAdsSettings& hous
 
 eng::Result<AdsSettings> AdsSettings::Parse(std::string_view text, std::string_view source,
                                             bool allowTestDevices) {
-    json root = json::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_object())
+    auto parsed = JsonText::Parse(text);
+    if (!parsed)
+        return eng::Result<AdsSettings>::Fail(
+            fmt::format("ADS: settings \"{}\" are not valid JSON: {}.", source, parsed.ErrorMessage()));
+    const json& root = parsed.Value().value;
+    if (!root.is_object())
         return eng::Result<AdsSettings>::Fail(
             fmt::format("ADS: settings \"{}\" are not a JSON object.", source));
+    for (const auto& key : parsed.Value().duplicateKeys)
+        eng::Log::Warning("ADS: settings \"{}\": \"{}\" is given more than once; the last one is used.",
+                          source, key);
     AdsSettings s;
     try {
         ReadIds(root, "android", s.android);

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <limits>
 
+#include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
+#include "game/foundation/JsonText.h"
 
 JsonField JsonField::At(std::string_view key) const {
     if (!value_->is_object()) Fail("expected an object, got " + TypeName());
@@ -126,14 +128,12 @@ std::string JsonField::TypeName() const {
 }
 
 eng::Result<nlohmann::json> ContentReader::Parse(std::string_view file, std::string_view text) {
-    try {
-        return nlohmann::json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::parse_error& e) {
-        return eng::Result<nlohmann::json>::Fail(std::string(file) + ": not valid JSON (byte " +
-                                                 std::to_string(e.byte) + ")");
-    } catch (const std::exception& e) {
-        return eng::Result<nlohmann::json>::Fail(std::string(file) + ": not valid JSON (" + e.what() + ")");
-    }
+    auto parsed = JsonText::Parse(text);
+    if (!parsed)
+        return eng::Result<nlohmann::json>::Fail(std::string(file) + ": not valid JSON (" + parsed.ErrorMessage() + ")");
+    for (const auto& key : parsed.Value().duplicateKeys)
+        eng::Log::Warning("CONTENT: {}: \"{}\" is given more than once; the last one is used.", file, key);
+    return std::move(parsed.Value().value);
 }
 
 eng::Result<std::string> ContentReader::LoadTableText(std::string_view resourcePath, std::string* fileLabel) {

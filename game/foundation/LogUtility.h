@@ -3,6 +3,6 @@
 class LogUtility {
   public:
     // Turns the engine's console log off. Lines are still produced and still reach the sinks that
-    // are installed (tests, the debug log file); they just no longer reach the console.
+    // are installed (tests, the log file in the save folder); they just no longer reach the console.
     static void DisableRuntimeLogs();
 };

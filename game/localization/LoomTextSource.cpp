@@ -79,11 +79,9 @@ LoomTextSource::ParseResult LoomTextSource::Parse(std::string_view xml, std::str
         }
     }
     r.language = std::move(requestedLanguage);
+    // The first entry names the languages, but every entry that has a text in the chosen one is
+    // read: a first entry without English loses only itself, not the file.
     if (r.language.empty() || !Contains(r.languageCodes, r.language)) r.language = DEFAULT_LANGUAGE_CODE;
-    if (!Contains(r.languageCodes, r.language)) {
-        r.error = std::string("offers no ") + r.language + " texts";
-        return r;
-    }
 
     for (pugi::xml_node entry = first; entry; entry = entry.next_sibling()) {
         if (!isEntry(entry)) continue;

@@ -75,7 +75,7 @@ void AfterFirstScene() {
     IngredientData::InitQueries();
     StickerData::InitQueries();
 #ifdef NDEBUG
-    LogUtility::DisableRuntimeLogs();  // a shipped game is silent; debug builds keep their log
+    LogUtility::DisableRuntimeLogs();  // a shipped game is silent; its log file goes on
 #endif
 }
 

@@ -37,7 +37,10 @@ TEST(AdsSettingsTest, WrongTypesFailWithTheKeyNamed) {
     };
     const Row rows[] = {
         {"[1, 2]", "ADS: settings \"t\" are not a JSON object."},
-        {"{not json", "ADS: settings \"t\" are not a JSON object."},
+        {"{not json", "ADS: settings \"t\" are not valid JSON: parse error"},
+        // Too large for a double: said as such, not as "not an object".
+        {R"({"house": {"rewardedSeconds": 1e400}})",
+         "ADS: settings \"t\" are not valid JSON: number overflow parsing '1e400'."},
         {R"({"android": "x"})", "ADS: settings \"t\": \"android\" must be an object."},
         {R"({"ios": {"rewardId": false}})", "ADS: settings \"t\": \"ios.rewardId\" must be a string."},
         {R"({"testDevices": "SIMULATOR"})",
@@ -51,8 +54,22 @@ TEST(AdsSettingsTest, WrongTypesFailWithTheKeyNamed) {
     for (const Row& row : rows) {
         auto s = AdsSettings::Parse(row.json, "t", true);
         ASSERT_FALSE(s) << row.json;
-        EXPECT_EQ(s.ErrorMessage(), row.message);
+        // A parse error goes on with the JSON reader's own words (line, column): the start is ours.
+        EXPECT_EQ(s.ErrorMessage().substr(0, std::string_view(row.message).size()), row.message);
     }
+}
+
+TEST(AdsSettingsTest, AKeyGivenTwiceIsLoggedAndTheLastOneIsUsed) {
+    eng::LogCapture log;
+    auto s = AdsSettings::Parse(R"({"house": {"seed": 1, "banner": {"fillRate": 0.5}, "seed": 2},
+                                    "android": {"appId": "a", "appId": "b"}})",
+                                "t", true);
+    ASSERT_TRUE(s) << s.ErrorMessage();
+    EXPECT_EQ(s->house.seed, 2u);
+    EXPECT_EQ(s->android.appId, "b");
+    EXPECT_TRUE(log.Contains("ADS: settings \"t\": \"house.seed\" is given more than once; the last one is used."));
+    EXPECT_TRUE(log.Contains("\"android.appId\" is given more than once"));
+    EXPECT_EQ(log.Count("more than once"), 2);
 }
 
 TEST(AdsSettingsTest, OutOfRangeNumbersAreClampedWithAWarning) {

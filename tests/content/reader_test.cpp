@@ -10,6 +10,7 @@
 
 #include "../platform/TempDir.h"
 #include "ContentTestUtil.h"
+#include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
 #include "game/content/BalanceData.h"
 #include "game/content/CocktailData.h"
@@ -190,6 +191,19 @@ TEST_F(ContentTest, BrokenTablesNameTheFileAndTheField) {
 TEST_F(ContentTest, TextThatIsNotJsonNamesTheFile) {
     for (const char* text : {"", "{", "{\"units\": [}", "\xff\xfe"})
         EXPECT_TRUE(ReadError("glass", text).starts_with("fixture.json: not valid JSON")) << text;
+}
+
+// A table with a key twice (two "alias" in one unit after a careless merge) says so and reads as it
+// always did, the last one winning.
+TEST_F(ContentTest, AKeyGivenTwiceIsLoggedAndTheLastOneIsUsed) {
+    std::string text = Glasses().dump();
+    text.replace(text.find("\"alias\":\"tall\""), 14, "\"alias\":\"first\",\"alias\":\"tall\"");
+    eng::LogCapture log;
+    auto glasses = GlassData::Parse("fixture.json", text);
+    ASSERT_TRUE(glasses) << glasses.ErrorMessage();
+    EXPECT_EQ(glasses.Value()->units[0]->alias, "tall");
+    EXPECT_TRUE(log.Contains("CONTENT: fixture.json: \"units.alias\" is given more than once; the last one is used."));
+    EXPECT_EQ(log.Count("more than once"), 1);
 }
 
 // Start-up goes through the resources: a table that is absent, or one that names an ingredient the

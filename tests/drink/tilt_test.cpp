@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/core/Core.h"
@@ -192,5 +193,38 @@ TEST(TiltTiming, TheSameTiltAndShakeAtAnyFrameRate) {
                               << "], shake " << r.shake << " [" << lo.shake << ", " << hi.shake << "]";
         }
         EXPECT_EQ(off, 0) << hz << " Hz readings off the 60 Hz curve";
+    }
+}
+
+// A broken sensor reading (a float's extreme, an infinity, a NaN) must not poison the averages:
+// every value the liquid reads stays finite, and once the readings are sane again the glass comes
+// back upright and the shake dies away.
+TEST_F(TiltTest, ABrokenSampleLeavesEveryValueFiniteAndPasses) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Row {
+        Vec3 sample;
+        const char* what;
+    };
+    const Row rows[] = {
+        {{3e38f, 0, 0}, "3e38 g on x overflowed the window's sum"},
+        {{-3e38f, 3e38f, 3e38f}, "every axis at the float's ends"},
+        {{inf, -inf, inf}, "infinities"},
+        {{std::nanf(""), -1, 0}, "a NaN"},
+    };
+    Vec3 still{0, -1, 0};
+    rotor->AllowRotation(true, static_cast<Object*>(glass->CreateChild("caller")));
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Frames(100, still);
+        Frames(3, r.sample);
+        for (float v : {rotor->Sin(), rotor->Angle(), rotor->ShakeRate(), glass->Rotation(), guide->Rotation()})
+            EXPECT_TRUE(std::isfinite(v)) << v;
+        Vec3 seen = Accelerometer::Get().Acceleration();
+        EXPECT_LE(std::fabs(seen.x), Accelerometer::kMaxG);
+        EXPECT_LE(std::fabs(seen.y), Accelerometer::kMaxG);
+        Frames(600, still);
+        EXPECT_NEAR(rotor->Angle(), 0, 1e-3f);
+        EXPECT_NEAR(rotor->Sin(), 0, 1e-2f);
+        EXPECT_LT(rotor->ShakeRate(), 0.01f);
     }
 }

@@ -125,7 +125,6 @@ TEST_F(LocalizationTest, ABrokenResourceIsLoggedOnceAndEveryTextIsEmptyWithoutRe
         {"not XML", "<Texts><a EN=\"x\"></Texts", "is not valid XML"},
         {"not XML at all", "hello, world", "is not valid XML"},
         {"no entries", "<Texts>  </Texts>", "has no entries"},
-        {"no English to fall back on", R"(<Texts><a RU="x"/></Texts>)", "offers no EN texts"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -143,6 +142,36 @@ TEST_F(LocalizationTest, ABrokenResourceIsLoggedOnceAndEveryTextIsEmptyWithoutRe
         EXPECT_EQ(log.Count("LOCALIZATION: "), 1);
         EXPECT_EQ(log.Count(c.logged), 1);
         EXPECT_EQ(log.Count("Не найден ключ"), 0);
+    }
+}
+
+// The first entry only names the languages: one without English (a line added at the top in a
+// hurry) is skipped with a line, and the entries after it are read as usual.
+TEST_F(LocalizationTest, AFirstEntryWithoutEnglishLosesOnlyItself) {
+    Write("Texts.xml", R"(<Texts>
+      <greeting RU="Привет"/>
+      <shop EN="Shop" RU="Магазин"/>
+      <play EN="Play" RU=""/>
+    </Texts>)");
+    struct Row {
+        const char* device;
+        const char* greeting;
+        const char* shop;
+        const char* play;
+    } rows[] = {
+        {"de", "", "Shop", "Play"},
+        {"ja", "", "Shop", "Play"},
+        {"ru", "Привет", "Магазин", "Play"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.device);
+        eng::LogCapture log;
+        LoomTextSource* s = Source("Texts", r.device);
+        EXPECT_EQ(s->GetLocalText("shop"), r.shop);
+        EXPECT_EQ(s->GetLocalText("play"), r.play);
+        EXPECT_EQ(s->GetLocalText("greeting"), r.greeting);
+        EXPECT_FALSE(s->ResourceBroken());
+        EXPECT_EQ(log.Count("\"greeting\" has no EN text; it is skipped"), std::string(r.device) == "ru" ? 0 : 1);
     }
 }
 

@@ -213,3 +213,55 @@ TEST_F(TextureLoadTest, ABackgroundLoadLandingAfterALoadOfTheSamePathSharesIt) {
     EXPECT_EQ(request->GetTexture()->Handle(), now.Value()->Handle());
     EXPECT_EQ(Texture::LiveCount(), live + 1);
 }
+
+// An image is checked against its header before any pixel memory is taken: a header may claim a
+// size beyond the device, beyond the budget, or beyond what the file's data could hold (the 69-byte
+// fixture says 16000x16000 and would have cost 1 GiB before its first row failed).
+TEST_F(TextureLoadTest, AnImageBeyondTheLimitsOrItsDataIsRefusedFromItsHeader) {
+    std::string lying = testutil::ReadAll(std::string(BAR_SOURCE_ROOT) + "/tests/render/fixtures/lying_16000x16000.png");
+    ASSERT_EQ(lying.size(), 69u);
+    std::string pic = testutil::ReadAll(dir / "Art/pic.png");  // 3x2
+    std::string jpeg = testutil::ReadAll(std::string(BAR_SOURCE_ROOT) + "/tests/render/fixtures/tiny_8x8.jpg");
+    // Huffman tables that count more than 256 codes: the JPEG reader once wrote past its tables.
+    std::string overflow =
+        testutil::ReadAll(std::string(BAR_SOURCE_ROOT) + "/tests/render/fixtures/huffman_overflow.jpg");
+    const int64_t unlimited = int64_t(1) << 40;
+    struct Row {
+        const std::string* file;
+        ImageLimits limits;
+        const char* refusal;  // null: decodes
+    } rows[] = {
+        {&pic, {}, nullptr},
+        {&pic, {2, unlimited}, "beyond the device's limit of 2"},
+        {&pic, {16, 5}, "beyond the budget of 5 pixels"},
+        {&pic, {3, 6}, nullptr},
+        {&lying, {}, "beyond the budget"},
+        {&lying, {16384, unlimited}, "holds only"},
+        {&jpeg, {}, nullptr},
+        {&jpeg, {4, unlimited}, "JPEG refused: the image is 8x8, beyond the device's limit of 4"},
+        {&overflow, {}, "JPEG"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.file->size() << " bytes, limits " << r.limits.maxSide << " a side, "
+                                        << r.limits.maxPixels << " pixels");
+        auto image = DecodeImage(reinterpret_cast<const uint8_t*>(r.file->data()), r.file->size(), false, r.limits);
+        if (!r.refusal) {
+            EXPECT_TRUE(image.Ok()) << image.ErrorMessage();
+            continue;
+        }
+        ASSERT_FALSE(image.Ok());
+        EXPECT_NE(image.ErrorMessage().find(r.refusal), std::string::npos) << image.ErrorMessage();
+    }
+
+    // The running device's own limit holds for loads: a device that takes 2 pixels a side refuses
+    // the 3x2 picture with a log line naming it.
+    struct TinyDevice : NullDevice {
+        int MaxTextureSize() const override { return 2; }
+    };
+    engine.GetSystem<Renderer>().SetDevice(std::make_shared<TinyDevice>());
+    LogCapture log;
+    EXPECT_FALSE(LoadTexture("Art/pic").Ok());
+    EXPECT_TRUE(log.Contains("Art/pic"));
+    engine.GetSystem<Renderer>().SetDevice(std::make_shared<NullDevice>());
+    EXPECT_TRUE(LoadTexture("Art/pic").Ok());
+}

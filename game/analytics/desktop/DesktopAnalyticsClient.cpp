@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
+#include "game/foundation/JsonText.h"
 
 namespace {
 
@@ -37,8 +38,12 @@ std::string UtcNow() {
 
 eng::Result<DesktopAnalyticsClient::Settings> DesktopAnalyticsClient::ParseSettings(std::string_view text) {
     using R = eng::Result<Settings>;
-    auto root = nlohmann::json::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) return R::Fail("the settings are not a JSON object");
+    auto parsed = JsonText::Parse(text);
+    if (!parsed) return R::Fail("the settings are not valid JSON: " + parsed.ErrorMessage());
+    const nlohmann::json& root = parsed.Value().value;
+    if (!root.is_object()) return R::Fail("the settings are not a JSON object");
+    for (const auto& key : parsed.Value().duplicateKeys)
+        eng::Log::Warning("ANALYTICS: settings: \"{}\" is given more than once; the last one is used.", key);
     Settings s;
     if (auto it = root.find("readyLatencySeconds"); it != root.end()) {
         if (!it->is_number()) return R::Fail("\"readyLatencySeconds\" must be a number");

@@ -113,6 +113,8 @@ TEST(DesktopAnalyticsClientTest, SettingsAreCheckedKeyByKey) {
         {R"({"readyLatencySeconds": "soon"})", "\"readyLatencySeconds\" must be a number"},
         {R"({"readyLatencySeconds": -1})", "\"readyLatencySeconds\" must be in [0, 600]"},
         {R"({"dependencyStatus": "Fine"})", "\"dependencyStatus\" \"Fine\" is not a known status"},
+        {R"({"readyLatencySeconds": 1e999})", "the settings are not valid JSON: number overflow parsing '1e999'"},
+        {R"({"readyLatencySeconds": 1, "readyLatencySeconds": 2})", ""},
     };
     for (const Row& row : rows) {
         auto s = DesktopAnalyticsClient::ParseSettings(row.json);
@@ -121,6 +123,10 @@ TEST(DesktopAnalyticsClientTest, SettingsAreCheckedKeyByKey) {
             EXPECT_EQ(s.ErrorMessage(), row.error);
         }
     }
+    eng::LogCapture log;
+    auto twice = DesktopAnalyticsClient::ParseSettings(R"({"readyLatencySeconds": 1, "readyLatencySeconds": 2})");
+    EXPECT_EQ(twice->readyLatencySeconds, 2.0) << "the last one wins";
+    EXPECT_TRUE(log.Contains("\"readyLatencySeconds\" is given more than once"));
     auto s = DesktopAnalyticsClient::ParseSettings(rows[0].json);
     EXPECT_EQ(s->readyLatencySeconds, 1.5);
     EXPECT_EQ(s->dependencyStatus, DependencyStatus::UnavailableOther);

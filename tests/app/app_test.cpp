@@ -1,0 +1,154 @@
+// The program's edges: its command line, the script file and the screenshots it writes.
+#include "engine/app/App.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/app/Script.h"
+#include "engine/core/Core.h"
+#include "engine/render/Texture.h"
+#include "tests/platform/TempDir.h"
+#include "tests/render/GlContext.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(Screenshot, AWriteThatFailsIsReportedAsFailed) {
+    testutil::TempDir dir;
+    const std::string blocker = dir.Path() + "/a-file";
+    std::ofstream(blocker) << "not a folder";
+    const unsigned char rgba[2 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 255};
+    struct Row {
+        std::string file;
+        bool written;
+        const char* what;
+    } rows[] = {
+        {dir.Path() + "/shots/ok.png", true, "a fresh folder is made"},
+        {"/dev/full", false, "a full disk: every write fails, only the close tells"},
+        {blocker + "/shot.png", false, "a folder that cannot be made"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        if (r.file == "/dev/full" && !std::filesystem::exists("/dev/full")) continue;
+        eng::LogCapture log;
+        EXPECT_EQ(eng::App::WritePng(r.file, rgba, 2, 2), r.written);
+        if (r.written) {
+            std::string bytes = ReadFile(r.file);
+            auto image = eng::DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+            ASSERT_TRUE(image) << image.ErrorMessage();
+            EXPECT_EQ(image.Value().width, 2);
+            EXPECT_EQ(image.Value().rgba[12], 9);
+        } else {
+            EXPECT_TRUE(log.Contains("could not write the screenshot"));
+        }
+    }
+}
+
+// Counts the frames the program runs.
+struct FrameCounter : eng::Component {
+    static int frames;
+
+protected:
+    void Update() override { ++frames; }
+};
+int FrameCounter::frames = 0;
+
+int RunProgram(std::vector<std::string> args, const std::string& saveDir) {
+    args.insert(args.begin(),
+                {"game", "--headless", "--fixed-dt", "0.02", "--save-dir", saveDir, "--size", "64x64"});
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    FrameCounter::frames = 0;
+    eng::App app;
+    eng::GameDef def;
+    def.setup = [](eng::App&) {
+        testgl::PinDriverLibraries();  // Mesa's leftovers stay nameable for the leak suppressions
+        eng::Engine::Current()->CreateNode("counter")->AddComponent<FrameCounter>();
+        return 0;
+    };
+    return app.Run(int(argv.size()) - 1, argv.data(), def);
+}
+
+TEST(Program, FramesAndScreenshotsAreWhatTheCommandLineAsks) {
+    testutil::TempDir dir;
+    std::string save = dir.Path() + "/save";
+    struct Row {
+        std::vector<std::string> args;
+        int exitCode, frames;
+        const char* what;
+    } rows[] = {
+        {{"--frames", "0"}, 0, 0, "zero frames: start-up only"},
+        {{"--frames", "3"}, 0, 3, "three frames"},
+        {{"--frames", "2", "--screenshot", "0:" + dir.Path() + "/shot.png"}, 0, 2, "a screenshot written"},
+        {{"--frames", "2", "--screenshot", "0:/dev/full"}, 1, 2, "a screenshot lost fails the run"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        if (r.exitCode == 1 && !std::filesystem::exists("/dev/full")) continue;
+        EXPECT_EQ(RunProgram(r.args, save), r.exitCode);
+        EXPECT_EQ(FrameCounter::frames, r.frames);
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.Path() + "/shot.png"));
+}
+
+TEST(ScriptFile, AFolderOrAMissingFileIsNoScript) {
+    testutil::TempDir dir;
+    auto folder = eng::Script::Load(dir.Path());
+    ASSERT_FALSE(folder);
+    EXPECT_NE(folder.ErrorMessage().find("folder"), std::string::npos) << folder.ErrorMessage();
+    EXPECT_FALSE(eng::Script::Load(dir.Path() + "/missing.script"));
+    std::ofstream(dir.Path() + "/one.script") << "0.5 key Escape\n";
+    auto one = eng::Script::Load(dir.Path() + "/one.script");
+    ASSERT_TRUE(one) << one.ErrorMessage();
+    EXPECT_EQ(one.Value().Events().size(), 1u);
+}
+
+TEST(ScriptFile, KeyNamesWithABlankAreQuoted) {
+    struct Row {
+        const char* line;
+        SDL_Keycode key;  // SDLK_UNKNOWN: the line is refused
+    } rows[] = {
+        {"1 key Escape", SDLK_ESCAPE},
+        {"1 key \"Escape\"", SDLK_ESCAPE},
+        {"1 keydown \"Left Shift\"", SDLK_LSHIFT},
+        {"1 keyup \"Keypad Enter\"   # the keypad's", SDLK_KP_ENTER},
+        {"1 key \"#\"", SDLK_HASH},
+        {"1 key Left Shift", SDLK_UNKNOWN},  // once read as Left, the Shift dropped
+        {"1 key \"No Such Key\"", SDLK_UNKNOWN},
+        {"1 key", SDLK_UNKNOWN},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.line);
+        auto s = eng::Script::Parse(r.line);
+        if (r.key == SDLK_UNKNOWN) {
+            EXPECT_FALSE(s);
+            continue;
+        }
+        ASSERT_TRUE(s) << s.ErrorMessage();
+        ASSERT_EQ(s.Value().Events().size(), 1u);
+        EXPECT_EQ(s.Value().Events()[0].key, r.key);
+    }
+}
+
+TEST(ScriptFile, AccelerometerSamplesAreClampedToWhatASensorReads) {
+    eng::LogCapture log;
+    auto s = eng::Script::Parse("1 accel 3e38 -3e38 0.5\n2 accel 0.1 -1 0\n");
+    ASSERT_TRUE(s) << s.ErrorMessage();
+    const auto& e = s.Value().Events();
+    EXPECT_EQ(e[0].value.x, 16.0f);
+    EXPECT_EQ(e[0].value.y, -16.0f);
+    EXPECT_EQ(e[0].value.z, 0.5f);
+    EXPECT_EQ(e[1].value.x, 0.1f);
+    EXPECT_TRUE(log.Contains("script line 1"));
+}
+
+}  // namespace

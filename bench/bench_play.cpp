@@ -115,7 +115,7 @@ public:
         ArtworkLoader::SetCurrent(&artwork_);
         CreateServices(engine);
         auto once = std::make_shared<eng::ScopedConnection>();
-        *once = engine.Scenes().sceneLoaded.Connect([once](eng::Scene&, eng::LoadSceneMode) {
+        *once = engine.Scenes().OnSceneLoaded.Connect([once](eng::Scene&, eng::LoadSceneMode) {
             IngredientData::InitQueries();
             StickerData::InitQueries();
             once->Disconnect();

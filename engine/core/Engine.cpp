@@ -437,13 +437,13 @@ void SceneManager::Activate(AsyncOperation& op) {
     scene->loaded_ = true;
     op.progress_ = 1.0f;
     op.done_ = true;
-    sceneLoaded.Emit(*scene, op.mode_);
-    op.completed.Emit();
+    OnSceneLoaded.Emit(*scene, op.mode_);
+    op.OnCompleted.Emit();
 }
 
 void SceneManager::Unload(Scene& scene) {
     for (auto& s : engine_.systems_) s->SceneUnloading(scene);
-    sceneUnloaded.Emit(scene);
+    OnSceneUnloaded.Emit(scene);
     while (!scene.roots_.empty()) engine_.DestroyNodeNow(scene.roots_.back().get());
     if (active_ == &scene) active_ = nullptr;
     std::erase_if(scenes_, [&](auto& p) { return p.get() == &scene; });

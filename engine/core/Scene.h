@@ -3,7 +3,7 @@
 // scene's preload jobs (asset decoding) run on workers, progress goes from 0 to 0.9, and a load
 // whose activation is held stays at 0.9 until it is allowed; several loads may be held at once.
 // Activation builds the scene on the main thread, single (replacing the others, except the
-// objects kept across loads) or additive, and raises SceneManager::sceneLoaded.
+// objects kept across loads) or additive, and raises SceneManager::OnSceneLoaded.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -57,7 +57,7 @@ public:
     void SetAllowSceneActivation(bool allow) { allowActivation_ = allow; }
     int BuildIndex() const { return buildIndex_; }
     LoadSceneMode Mode() const { return mode_; }
-    Signal<> completed;
+    Signal<> OnCompleted;
 
 private:
     friend class SceneManager;
@@ -91,8 +91,8 @@ public:
     Scene* KeptScene() const { return kept_.get(); }  // objects kept across loads
     const std::vector<std::shared_ptr<AsyncOperation>>& PendingLoads() const { return pending_; }
 
-    Signal<Scene&, LoadSceneMode> sceneLoaded;
-    Signal<Scene&> sceneUnloaded;
+    Signal<Scene&, LoadSceneMode> OnSceneLoaded;
+    Signal<Scene&> OnSceneUnloaded;
 
     // Frame loop: advances pending loads and activates those allowed, in request order.
     void Process();

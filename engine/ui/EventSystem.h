@@ -83,13 +83,15 @@ class EventTrigger : public Component,
                      public IDragHandler,
                      public IEndDragHandler {
 public:
-    Signal<PointerEventData&> onPointerDown, onPointerUp, onPointerClick, onBeginDrag, onDrag, onEndDrag;
-    void OnPointerDown(PointerEventData& e) override { onPointerDown.Emit(e); }
-    void OnPointerUp(PointerEventData& e) override { onPointerUp.Emit(e); }
-    void OnPointerClick(PointerEventData& e) override { onPointerClick.Emit(e); }
-    void OnBeginDrag(PointerEventData& e) override { onBeginDrag.Emit(e); }
-    void OnDrag(PointerEventData& e) override { onDrag.Emit(e); }
-    void OnEndDrag(PointerEventData& e) override { onEndDrag.Emit(e); }
+    // The handler calls relayed as notifications; the handlers own the plain names.
+    Signal<PointerEventData&> OnPointerDownEvent, OnPointerUpEvent, OnPointerClickEvent, OnBeginDragEvent,
+        OnDragEvent, OnEndDragEvent;
+    void OnPointerDown(PointerEventData& e) override { OnPointerDownEvent.Emit(e); }
+    void OnPointerUp(PointerEventData& e) override { OnPointerUpEvent.Emit(e); }
+    void OnPointerClick(PointerEventData& e) override { OnPointerClickEvent.Emit(e); }
+    void OnBeginDrag(PointerEventData& e) override { OnBeginDragEvent.Emit(e); }
+    void OnDrag(PointerEventData& e) override { OnDragEvent.Emit(e); }
+    void OnEndDrag(PointerEventData& e) override { OnEndDragEvent.Emit(e); }
 };
 
 class EventSystem : public System {

@@ -61,13 +61,13 @@ void ScrollRect::LinkBars() {
     // Bars may be set after the component was enabled; each is linked once.
     if (Scrollbar* b = verticalScrollbar.Get(); b && !(linkedVertical_ == b)) {
         linkedVertical_ = b;
-        b->onValueChanged.Connect(this, [this, b](float v) {
+        b->OnValueChanged.Connect(this, [this, b](float v) {
             if (!updatingBars_ && linkedVertical_ == b) SetVerticalNormalizedPosition(v);
         });
     }
     if (Scrollbar* b = horizontalScrollbar.Get(); b && !(linkedHorizontal_ == b)) {
         linkedHorizontal_ = b;
-        b->onValueChanged.Connect(this, [this, b](float v) {
+        b->OnValueChanged.Connect(this, [this, b](float v) {
             if (!updatingBars_ && linkedHorizontal_ == b) SetHorizontalNormalizedPosition(v);
         });
     }
@@ -118,7 +118,7 @@ void ScrollRect::SetContentPosition(Vec2 p) {
     if (p == cur) return;
     c->SetAnchoredPosition(p);
     UpdateBars();
-    onValueChanged.Emit({HorizontalNormalizedPosition(), VerticalNormalizedPosition()});
+    OnValueChanged.Emit({HorizontalNormalizedPosition(), VerticalNormalizedPosition()});
 }
 
 void ScrollRect::OnBeginDrag(PointerEventData& e) {
@@ -260,7 +260,7 @@ void Scrollbar::SetValue(float v) {
     if (v == value_) return;
     value_ = v;
     UpdateHandle();
-    onValueChanged.Emit(v);
+    OnValueChanged.Emit(v);
 }
 
 void Scrollbar::SetSize(float s) {

@@ -33,7 +33,7 @@ public:
     Vec2 Velocity() const { return velocity_; }
     void StopMovement() { velocity_ = {}; }
     bool Dragging() const { return dragging_; }
-    Signal<Vec2> onValueChanged;  // the normalized position
+    Signal<Vec2> OnValueChanged;  // the normalized position
 
     void OnBeginDrag(PointerEventData& e) override;
     void OnDrag(PointerEventData& e) override;
@@ -70,7 +70,7 @@ public:
     void SetValue(float v);
     float Size() const { return size_; }
     void SetSize(float s);
-    Signal<float> onValueChanged;
+    Signal<float> OnValueChanged;
 
     void OnPointerDown(PointerEventData& e) override;
     void OnBeginDrag(PointerEventData& e) override;

@@ -56,7 +56,7 @@ void Button::OnPointerClick(PointerEventData&) {
 
 void Button::Press() {
     if (!IsActiveAndEnabled() || !IsInteractable()) return;
-    onClick.Emit();
+    OnClick.Emit();
 }
 
 void Toggle::Start() {
@@ -68,7 +68,7 @@ void Toggle::SetIsOn(bool on) {
     if (on == isOn_) return;
     isOn_ = on;
     ApplyGraphic();
-    onValueChanged.Emit(on);
+    OnValueChanged.Emit(on);
 }
 
 void Toggle::SetIsOnWithoutNotify(bool on) {

@@ -51,7 +51,7 @@ private:
 
 class Button : public Selectable, public IPointerClickHandler {
 public:
-    Signal<> onClick;
+    Signal<> OnClick;
     void OnPointerClick(PointerEventData& e) override;
     // Clicks as if pressed (tests, keyboard).
     void Press();
@@ -66,7 +66,7 @@ public:
     void SetIsOn(bool on);
     // Sets without notifying.
     void SetIsOnWithoutNotify(bool on);
-    Signal<bool> onValueChanged;
+    Signal<bool> OnValueChanged;
     void OnPointerClick(PointerEventData& e) override;
 
 protected:

@@ -29,7 +29,7 @@ bool AudioComponent::HasClips() {
 void AudioComponent::Start() {
     if (executeOnStart) Execute();
     for (auto& ref : onClickAttachment)
-        if (eng::Button* b = ref.Get()) b->onClick.Connect(this, [this] { Execute(); });
+        if (eng::Button* b = ref.Get()) b->OnClick.Connect(this, [this] { Execute(); });
 }
 
 void AudioComponent::Execute() {

@@ -149,7 +149,7 @@ Frame Build(eng::Scene& scene, Node* canvas, AudioComponent* music) {
     manager->mainLoop = music;
     manager->generalVolume = music ? music->volume : 1;
     eng::Ref<PlayScreenManager> managerRef(manager);
-    tweens->backButton.Get()->onClick.Connect(manager, [managerRef] {
+    tweens->backButton.Get()->OnClick.Connect(manager, [managerRef] {
         if (PlayScreenManager* m = managerRef.Get()) m->ClickBackFromPlay();
     });
     f.manager = manager;

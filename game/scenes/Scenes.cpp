@@ -117,7 +117,7 @@ eng::GameDef Definition() {
         CreateServices(app);
         CreateInterScreen(app.GetEngine());
         auto once = std::make_shared<eng::ScopedConnection>();
-        *once = scenes.sceneLoaded.Connect([once](eng::Scene&, eng::LoadSceneMode) {
+        *once = scenes.OnSceneLoaded.Connect([once](eng::Scene&, eng::LoadSceneMode) {
             AfterFirstScene();
             once->Disconnect();
         });

@@ -277,7 +277,7 @@ void BuildUi(eng::Scene& scene, SandboxDriver* driver) {
         Label(Stretch(play, "Text", 0, 10, 0, 0), "Play", 50, Color::White(), eng::TextAnchor::MiddleCenter);
     playText->SetBold(true);
     playText->node().AddComponent<eng::Shadow>()->SetEffectDistance({2, -3});
-    playButton->onClick.Connect(playButton, [driver] {
+    playButton->OnClick.Connect(playButton, [driver] {
         ++driver->clicks;
         eng::Log::Info("SANDBOX: play pressed ({})", driver->clicks);
     });

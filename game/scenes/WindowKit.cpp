@@ -216,7 +216,7 @@ PopupDelayedButtons* NoticeWindow(Node* layer, const std::string& name, const st
         TextButton(n, "OK Button", "Art/UI/button_green.png", {0.5f, 0}, {380, 140}, {0, 70}, "button_ok");
     view->delayedButtons = {ok};
     eng::Ref<PopupDelayedButtons> self(view);
-    ok->onClick.Connect(ok, [self] {
+    ok->OnClick.Connect(ok, [self] {
         if (PopupDelayedButtons* v = self.Get()) v->Hide();
     });
     anim->escapeReaction = EscapeBehaviour::EscapeReaction::Custom;
@@ -274,7 +274,7 @@ PopupScroll* ListWindow(Node* layer, const std::string& name, const std::string&
     eng::Button* close = TextButton(n, "Close Button", "Art/UI/button_blue.png", {0.5f, 0}, {380, 140},
                                     {0, 70}, "button_close");
     eng::Ref<PopupScroll> self(view);
-    close->onClick.Connect(close, [self] {
+    close->OnClick.Connect(close, [self] {
         if (PopupScroll* v = self.Get()) v->Hide();
     });
     anim->escapeReaction = EscapeBehaviour::EscapeReaction::Custom;
@@ -334,7 +334,7 @@ ErrorView* ErrorPanel(Node* canvas) {
     eng::Button* close = TextButton(panel, "Close Button", "Art/UI/button_red.png", {0.5f, 0}, {380, 140},
                                     {0, 120}, "button_close");
     eng::Ref<ErrorView> self(view);
-    close->onClick.Connect(close, [self] {
+    close->OnClick.Connect(close, [self] {
         if (ErrorView* v = self.Get()) v->Hide();
     });
     panel->SetActive(false);

@@ -96,28 +96,28 @@ void Build(eng::Scene& scene) {
         eng::Button* b = OpenButton(buttons, u.name, u.key, index++);
         MiscPopup::Case id = u.id;
         std::string price = u.price;
-        b->onClick.Connect(b, [miscRef, id, price] {
+        b->OnClick.Connect(b, [miscRef, id, price] {
             if (MiscPopup* m = miscRef.Get())
                 m->ShowPopup(id, [] { ToastMessage::ShowCustom(Text("sandbox_unlocked")); }, {price});
         });
     }
     eng::Ref<PopupDelayedButtons> noticeRef(notice);
-    OpenButton(buttons, "Open Notice", "sandbox_open_notice", index++)->onClick.Connect(notice, [noticeRef] {
+    OpenButton(buttons, "Open Notice", "sandbox_open_notice", index++)->OnClick.Connect(notice, [noticeRef] {
         if (PopupDelayedButtons* v = noticeRef.Get()) v->Show();
     });
     eng::Ref<PopupScroll> listRef(list);
-    OpenButton(buttons, "Open List", "sandbox_open_list", index++)->onClick.Connect(list, [listRef] {
+    OpenButton(buttons, "Open List", "sandbox_open_list", index++)->OnClick.Connect(list, [listRef] {
         if (PopupScroll* v = listRef.Get()) v->Show();
     });
-    OpenButton(buttons, "Open Toast", "sandbox_open_toast", index++)->onClick.Connect(buttons, [] {
+    OpenButton(buttons, "Open Toast", "sandbox_open_toast", index++)->OnClick.Connect(buttons, [] {
         ToastMessage::ShowCustom(Text("sandbox_toast_message"));
     });
     eng::Ref<RateApp> rateRef(rate);
-    OpenButton(buttons, "Open Rate", "sandbox_open_rate", index++)->onClick.Connect(rate, [rateRef] {
+    OpenButton(buttons, "Open Rate", "sandbox_open_rate", index++)->OnClick.Connect(rate, [rateRef] {
         if (RateApp* r = rateRef.Get()) r->ShowPopup();
     });
     eng::Ref<ErrorView> errorRef(error);
-    OpenButton(buttons, "Open Error", "sandbox_open_error", index++)->onClick.Connect(error, [errorRef] {
+    OpenButton(buttons, "Open Error", "sandbox_open_error", index++)->OnClick.Connect(error, [errorRef] {
         if (ErrorView* v = errorRef.Get())
             v->TryCatch([] { throw std::runtime_error(Text("sandbox_error_message")); });
     });

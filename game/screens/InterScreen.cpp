@@ -9,7 +9,7 @@ InterScreen* InterScreen::Instance() {
 
 void InterScreen::Start() {
     if (eng::Engine* engine = eng::Engine::Current())
-        engine->Scenes().sceneLoaded.Connect(this, [this](eng::Scene&, eng::LoadSceneMode) { FadeIn(); });
+        engine->Scenes().OnSceneLoaded.Connect(this, [this](eng::Scene&, eng::LoadSceneMode) { FadeIn(); });
     SetAlpha(0);
     if (eng::Image* b = blinker.Get()) b->SetRaycastTarget(false);
 }

@@ -116,7 +116,7 @@ void PopupView::AfterHide() {
 
 void PopupYesNo::RemoveListeners() {
     for (auto* ref : {&btnYes, &btnNo, &btnExtra})
-        if (eng::Button* b = ref->Get()) b->onClick.Disconnect(this);
+        if (eng::Button* b = ref->Get()) b->OnClick.Disconnect(this);
 }
 
 void PopupYesNo::DefineOptions(Callback yes, Callback no, Callback extra) {
@@ -131,9 +131,9 @@ void PopupYesNo::DefineOptions(Callback yes, Callback no, Callback extra) {
             RemoveListeners();
         };
     };
-    if (eng::Button* b = btnYes.Get()) b->onClick.Connect(this, answer(&PopupYesNo::actionYes));
-    if (eng::Button* b = btnNo.Get()) b->onClick.Connect(this, answer(&PopupYesNo::actionNo));
-    if (eng::Button* b = btnExtra.Get()) b->onClick.Connect(this, answer(&PopupYesNo::actionExtra));
+    if (eng::Button* b = btnYes.Get()) b->OnClick.Connect(this, answer(&PopupYesNo::actionYes));
+    if (eng::Button* b = btnNo.Get()) b->OnClick.Connect(this, answer(&PopupYesNo::actionNo));
+    if (eng::Button* b = btnExtra.Get()) b->OnClick.Connect(this, answer(&PopupYesNo::actionExtra));
 }
 
 // ---- PopupDelayedButtons ----

@@ -69,7 +69,7 @@ TEST_F(SceneTest, HeldLoadsStayAtNineTenthsAndActivateInOrder) {
 
 TEST_F(SceneTest, SingleLoadReplacesScenesButKeepsKeptObjects) {
     int loadedEvents = 0;
-    auto conn = engine.Scenes().sceneLoaded.Connect([&](Scene&, LoadSceneMode) { ++loadedEvents; });
+    auto conn = engine.Scenes().OnSceneLoaded.Connect([&](Scene&, LoadSceneMode) { ++loadedEvents; });
     engine.Scenes().LoadScene(0);
     Node* kept = engine.CreateNode("kept");
     engine.KeepAcrossLoads(kept);

@@ -104,7 +104,7 @@ int RunScript(const std::string& text, const std::string& name) {
                     rt->SetSizeDelta({300, 200});
                     rt->SetAnchoredPosition({200, -300});
                     b->AddComponent<Image>();
-                    b->AddComponent<Button>()->onClick.Connect(b, [] {
+                    b->AddComponent<Button>()->OnClick.Connect(b, [] {
                         ++LateButton::clicks;
                         LateButton::clickTime = Engine::Current()->GetClock().UnscaledTime();
                     });

@@ -14,7 +14,7 @@ protected:
         Node* n = Element(parent, name, centre, size);
         n->AddComponent<Image>();
         auto* b = n->AddComponent<Button>();
-        b->onClick.Connect(b, [counter] { ++*counter; });
+        b->OnClick.Connect(b, [counter] { ++*counter; });
         return b;
     }
 };
@@ -105,20 +105,20 @@ TEST_F(PointerTest, ClickListenersAreRemovable) {
     b->node().AddComponent<Image>();
     int owned = 0, scoped = 0;
     Node* listener = engine.CreateNode("listener");
-    b->onClick.Connect(listener, [&] { ++owned; });
-    ScopedConnection conn = b->onClick.Connect([&] { ++scoped; });
+    b->OnClick.Connect(listener, [&] { ++owned; });
+    ScopedConnection conn = b->OnClick.Connect([&] { ++scoped; });
     Click({0, 0});
-    b->onClick.Disconnect(listener);
+    b->OnClick.Disconnect(listener);
     conn.Disconnect();
     Click({0, 0});
     EXPECT_EQ(owned, 1);
     EXPECT_EQ(scoped, 1);
-    b->onClick.Connect(listener, [&] { ++owned; });
+    b->OnClick.Connect(listener, [&] { ++owned; });
     engine.DestroyImmediate(listener);  // a dead listener is never called
     Click({0, 0});
     EXPECT_EQ(owned, 1);
     b->SetInteractable(false);
-    b->onClick.Connect(b, [&] { ++owned; });
+    b->OnClick.Connect(b, [&] { ++owned; });
     Click({0, 0});
     b->Press();
     EXPECT_EQ(owned, 1);
@@ -144,11 +144,11 @@ TEST_F(PointerTest, DragBeginsPastTheThresholdAndTakesTheTouchFromAButton) {
     area->AddComponent<Image>();
     auto* trigger = area->AddComponent<EventTrigger>();
     std::vector<std::string> seen;
-    trigger->onBeginDrag.Connect(
+    trigger->OnBeginDragEvent.Connect(
         trigger, [&](PointerEventData& e) { seen.push_back(fmt::format("begin {}", e.position.y)); });
-    trigger->onDrag.Connect(trigger,
+    trigger->OnDragEvent.Connect(trigger,
                             [&](PointerEventData& e) { seen.push_back(fmt::format("drag {}", e.delta.y)); });
-    trigger->onEndDrag.Connect(trigger, [&](PointerEventData&) { seen.push_back("end"); });
+    trigger->OnEndDragEvent.Connect(trigger, [&](PointerEventData&) { seen.push_back("end"); });
     int clicks = 0;
     MakeButton(area, "button", {0, 0}, {200, 200}, &clicks);
     Vec2 p = Screen({0, 0});
@@ -228,7 +228,7 @@ TEST_F(PointerTest, TogglesFlipAndShowTheirMark) {
     auto* t = n->AddComponent<Toggle>();
     t->graphic = mark;
     std::vector<bool> changes;
-    t->onValueChanged.Connect(t, [&](bool on) { changes.push_back(on); });
+    t->OnValueChanged.Connect(t, [&](bool on) { changes.push_back(on); });
     Frame();
     EXPECT_FALSE(mark->Enabled());
     Click({0, 0});

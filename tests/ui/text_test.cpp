@@ -245,7 +245,7 @@ TEST_F(TextComponentTest, LinksAreClickableAndALabelLetsItsButtonHaveTheClick) {
     int clicks = 0;
     Node* bn = Element(root, "button", {0, -400}, {300, 120});
     bn->AddComponent<Image>();
-    bn->AddComponent<Button>()->onClick.Connect(bn, [&] { ++clicks; });
+    bn->AddComponent<Button>()->OnClick.Connect(bn, [&] { ++clicks; });
     Element(bn, "label", {0, 0}, {300, 120})->AddComponent<Text>("Play");
     Frame();
     Click({0, -400});

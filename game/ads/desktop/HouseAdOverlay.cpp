@@ -107,7 +107,7 @@ void HouseAdOverlay::Build() {
     Label(card, "Subtitle", "House interstitial", 56, kInk, {0, -60}, {820, 90});
     Label(card, "Hint", "Close it with the button at the top right.", 36, kInk, {0, -200}, {820, 70});
     auto* close = MakeButton(inter, "Close", "X", {1, 1}, {-100, -100}, {130, 130}, 70);
-    close->onClick.Connect(this, [this] { CloseInterstitial(); });
+    close->OnClick.Connect(this, [this] { CloseInterstitial(); });
     closeButton_ = close;
     interstitial_ = inter;
 
@@ -129,10 +129,10 @@ void HouseAdOverlay::Build() {
     progress->SetRaycastTarget(false);
     progress_ = progress;
     auto* skip = MakeButton(video, "Skip", "SKIP", {0.5f, 0}, {0, 330}, {420, 130}, 56);
-    skip->onClick.Connect(this, [this] { CloseRewarded(); });
+    skip->OnClick.Connect(this, [this] { CloseRewarded(); });
     skipButton_ = skip;
     auto* done = MakeButton(video, "Close", "CLOSE", {0.5f, 0}, {0, 330}, {420, 130}, 56);
-    done->onClick.Connect(this, [this] { CloseRewarded(); });
+    done->OnClick.Connect(this, [this] { CloseRewarded(); });
     rewardedCloseButton_ = done;
     rewarded_ = video;
 

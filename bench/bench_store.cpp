@@ -16,7 +16,7 @@
 namespace {
 
 class TempFolder {
-  public:
+public:
     TempFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "bar-bench-XXXXXX").string();
         if (mkdtemp(pattern.data())) path_ = pattern;
@@ -27,7 +27,7 @@ class TempFolder {
     }
     const std::string& Path() const { return path_; }
 
-  private:
+private:
     std::string path_;
 };
 

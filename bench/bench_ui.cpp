@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/core/Core.h"
-#include "engine/resources/Resources.h"
 #include "engine/render/Render.h"
+#include "engine/resources/Resources.h"
 #include "engine/ui/UI.h"
 
 using namespace eng;

@@ -17,12 +17,12 @@ inline bool SkipAllowed() {
 }  // namespace testutil
 
 // One message, reported as a skip or as a fatal failure; a streamed text is appended to it.
-#define BAR_NEED(condition)                                                                      \
-    if (condition) {                                                                             \
-    } else                                                                                       \
-        return GTEST_MESSAGE_AT_(__FILE__, __LINE__,                                             \
-                                 ::testutil::SkipAllowed()                                       \
-                                     ? "missing (" #condition "): "                              \
-                                     : "missing (" #condition "; BAR_ALLOW_SKIP=1 skips it): ",  \
-                                 ::testutil::SkipAllowed() ? ::testing::TestPartResult::kSkip    \
+#define BAR_NEED(condition)                                                                    \
+    if (condition) {                                                                           \
+    } else                                                                                     \
+        return GTEST_MESSAGE_AT_(__FILE__, __LINE__,                                           \
+                                 ::testutil::SkipAllowed() ? "missing (" #condition "): "      \
+                                                           : "missing (" #condition            \
+                                                             "; BAR_ALLOW_SKIP=1 skips it): ", \
+                                 ::testutil::SkipAllowed() ? ::testing::TestPartResult::kSkip  \
                                                            : ::testing::TestPartResult::kFatalFailure)

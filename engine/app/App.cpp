@@ -98,7 +98,7 @@ bool App::InitVideo() {
     return true;
 }
 
-int App::Run(int argc, char** argv, GameDef def) {
+int App::Run(int argc, char** argv, const GameDef& def) {
     auto parsed = Options::Parse(argc, argv);
     if (!parsed) {
         std::fprintf(stderr, "%s\n%s", parsed.ErrorMessage().c_str(), Options::Usage());
@@ -153,7 +153,9 @@ int App::Run(int argc, char** argv, GameDef def) {
     if (options_.fixedDt) engine_->GetClock().maximumDeltaTime = std::max(*options_.fixedDt, 1.0f / 3.0f);
 
     if (script_)
-        script_->findTarget = [this](const std::string& name) { return FindTouchableElement(*engine_, name); };
+        script_->findTarget = [this](const std::string& name) {
+            return FindTouchableElement(*engine_, name);
+        };
     int first = def.setup ? def.setup(*this) : 0;
     if (first < 0) {
         Log::Error("APP: the game could not start.");

@@ -35,7 +35,7 @@ struct GameDef {
 class App {
 public:
     static App* Current();
-    int Run(int argc, char** argv, GameDef def);
+    int Run(int argc, char** argv, const GameDef& def);
 
     const Options& GetOptions() const { return options_; }
     Engine& GetEngine() { return *engine_; }

@@ -1,6 +1,7 @@
 #include "engine/app/Script.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -15,7 +16,9 @@ Uint32 Script::AccelEventType() {
     static Uint32 type = SDL_RegisterEvents(2);
     return type;
 }
-Uint32 Script::ShakeEventType() { return AccelEventType() + 1; }
+Uint32 Script::ShakeEventType() {
+    return AccelEventType() + 1;
+}
 
 Result<Script> Script::Load(const std::string& path) {
     // A folder opens as a stream on Linux and reads as nothing: it would pass as an empty script.
@@ -62,12 +65,18 @@ Result<Script> Script::Parse(const std::string& text) {
             return Result<Script>::Fail("script line " + std::to_string(lineNo) + ": expected an event");
         auto readXY = [&]() { return bool(ls >> e.value.x >> e.value.y); };
         bool ok = true;
-        if (verb == "down") e.kind = K::Down, ok = readXY();
-        else if (verb == "move") e.kind = K::Move, ok = readXY();
-        else if (verb == "up") e.kind = K::Up, ok = readXY();
-        else if (verb == "rdown") e.kind = K::RightDown, ok = readXY();
-        else if (verb == "rmove") e.kind = K::RightMove, ok = readXY();
-        else if (verb == "rup") e.kind = K::RightUp, ok = readXY();
+        if (verb == "down")
+            e.kind = K::Down, ok = readXY();
+        else if (verb == "move")
+            e.kind = K::Move, ok = readXY();
+        else if (verb == "up")
+            e.kind = K::Up, ok = readXY();
+        else if (verb == "rdown")
+            e.kind = K::RightDown, ok = readXY();
+        else if (verb == "rmove")
+            e.kind = K::RightMove, ok = readXY();
+        else if (verb == "rup")
+            e.kind = K::RightUp, ok = readXY();
         else if (verb == "accel") {
             e.kind = K::Accel;
             ok = bool(ls >> e.value.x >> e.value.y >> e.value.z);
@@ -77,10 +86,12 @@ Result<Script> Script::Parse(const std::string& text) {
                              Accelerometer::kMaxG);
                 e.value = clamped;
             }
-        }
-        else if (verb == "shake") e.kind = K::Shake;
-        else if (verb == "quit") e.kind = K::Quit;
-        else if (verb == "tap" || verb == "wait") ok = ParseTarget(verb, ls, e);
+        } else if (verb == "shake")
+            e.kind = K::Shake;
+        else if (verb == "quit")
+            e.kind = K::Quit;
+        else if (verb == "tap" || verb == "wait")
+            ok = ParseTarget(verb, ls, e);
         else if (verb == "key" || verb == "keydown" || verb == "keyup") {
             e.kind = verb == "key" ? K::Key : verb == "keydown" ? K::KeyDown : K::KeyUp;
             // Names with a blank ("Left Shift", "Keypad Enter") are written in double quotes.
@@ -93,11 +104,19 @@ Result<Script> Script::Parse(const std::string& text) {
         } else {
             return Result<Script>::Fail("script line " + std::to_string(lineNo) + ": unknown event " + verb);
         }
-        if (!ok) return Result<Script>::Fail("script line " + std::to_string(lineNo) + ": bad arguments for " + verb);
+        if (!ok)
+            return Result<Script>::Fail("script line " + std::to_string(lineNo) + ": bad arguments for " +
+                                        verb);
         // Words left over are a mistake, most often a key name with a blank that was not quoted.
-        if (std::string rest; ls >> rest)
-            return Result<Script>::Fail("script line " + std::to_string(lineNo) + ": unexpected \"" + rest +
-                                        "\" after " + verb + " (a name with a blank goes in double quotes)");
+        if (std::string rest; ls >> rest) {
+            std::string why = "script line " + std::to_string(lineNo);
+            why += ": unexpected \"";
+            why += rest;
+            why += "\" after ";
+            why += verb;
+            why += " (a name with a blank goes in double quotes)";
+            return Result<Script>::Fail(why);
+        }
         s.events_.push_back(e);
     }
     std::stable_sort(s.events_.begin(), s.events_.end(),
@@ -115,8 +134,8 @@ void Script::PushDue(double time, int w, int h) {
         }
         const ScriptEvent& e = events_[next_++];
         SDL_Event ev{};
-        int px = int(std::clamp(e.value.x, 0.0f, 1.0f) * float(w - 1) + 0.5f);
-        int py = int(std::clamp(e.value.y, 0.0f, 1.0f) * float(h - 1) + 0.5f);
+        int px = int(std::lround(std::clamp(e.value.x, 0.0f, 1.0f) * float(w - 1)));
+        int py = int(std::lround(std::clamp(e.value.y, 0.0f, 1.0f) * float(h - 1)));
         auto mouse = [&](Uint32 type, Uint8 button) {
             if (type == SDL_MOUSEMOTION) {
                 ev.type = SDL_MOUSEMOTION;
@@ -142,25 +161,51 @@ void Script::PushDue(double time, int w, int h) {
             SDL_PushEvent(&k);
         };
         switch (e.kind) {
-            case K::Down: mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT); break;
-            case K::Move: mouse(SDL_MOUSEMOTION, SDL_BUTTON_LEFT); break;
-            case K::Up: mouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT); break;
-            case K::RightDown: mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT); break;
-            case K::RightMove: mouse(SDL_MOUSEMOTION, SDL_BUTTON_RIGHT); break;
-            case K::RightUp: mouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT); break;
-            case K::Key: key(SDL_KEYDOWN); key(SDL_KEYUP); break;
-            case K::KeyDown: key(SDL_KEYDOWN); break;
-            case K::KeyUp: key(SDL_KEYUP); break;
+            case K::Down:
+                mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+                break;
+            case K::Move:
+                mouse(SDL_MOUSEMOTION, SDL_BUTTON_LEFT);
+                break;
+            case K::Up:
+                mouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+                break;
+            case K::RightDown:
+                mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT);
+                break;
+            case K::RightMove:
+                mouse(SDL_MOUSEMOTION, SDL_BUTTON_RIGHT);
+                break;
+            case K::RightUp:
+                mouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT);
+                break;
+            case K::Key:
+                key(SDL_KEYDOWN);
+                key(SDL_KEYUP);
+                break;
+            case K::KeyDown:
+                key(SDL_KEYDOWN);
+                break;
+            case K::KeyUp:
+                key(SDL_KEYUP);
+                break;
             case K::Accel: {
                 ev.type = AccelEventType();
                 ev.user.data1 = new float[3]{e.value.x, e.value.y, e.value.z};
                 SDL_PushEvent(&ev);
                 break;
             }
-            case K::Shake: ev.type = ShakeEventType(); SDL_PushEvent(&ev); break;
-            case K::Quit: ev.type = SDL_QUIT; SDL_PushEvent(&ev); break;
+            case K::Shake:
+                ev.type = ShakeEventType();
+                SDL_PushEvent(&ev);
+                break;
+            case K::Quit:
+                ev.type = SDL_QUIT;
+                SDL_PushEvent(&ev);
+                break;
             case K::Tap:
-            case K::Wait: break;  // reached above
+            case K::Wait:
+                break;  // reached above
         }
     }
 }

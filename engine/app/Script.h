@@ -32,10 +32,25 @@
 namespace eng {
 
 struct ScriptEvent {
-    enum class Kind { Down, Move, Up, RightDown, RightMove, RightUp, Key, KeyDown, KeyUp, Accel, Shake, Quit, Tap, Wait };
+    enum class Kind {
+        Down,
+        Move,
+        Up,
+        RightDown,
+        RightMove,
+        RightUp,
+        Key,
+        KeyDown,
+        KeyUp,
+        Accel,
+        Shake,
+        Quit,
+        Tap,
+        Wait
+    };
     double time = 0;
     Kind kind = Kind::Down;
-    Vec3 value{};       // position (x, y) or accelerometer sample
+    Vec3 value{};  // position (x, y) or accelerometer sample
     SDL_Keycode key = SDLK_UNKNOWN;
     int line = 0;
     std::string target;  // tap and wait: the element's node name

@@ -17,7 +17,10 @@ public:
     // Starts a frame with `realSeconds` since the previous one; returns the fixed steps to run.
     int BeginFrame(float realSeconds);
     // Called by the loop around each fixed step, so FixedDeltaTime-based code sees fixed time.
-    void BeginFixedStep() { inFixedStep_ = true; fixedTime_ += fixedDeltaTime; }
+    void BeginFixedStep() {
+        inFixedStep_ = true;
+        fixedTime_ += fixedDeltaTime;
+    }
     void EndFixedStep() { inFixedStep_ = false; }
 
     float DeltaTime() const { return inFixedStep_ ? fixedDeltaTime : deltaTime_; }

@@ -42,12 +42,12 @@ public:
 protected:
     Component() = default;
 
-    virtual void Awake() {}      // once, when first on an active node
-    virtual void OnEnable() {}   // every time it becomes active and enabled
-    virtual void Start() {}      // once, before its first per-frame step
-    virtual void Update() {}     // per frame
-    virtual void LateUpdate() {} // per frame, after every Update and routine
-    virtual void FixedUpdate() {}  // per fixed step, before the physics step
+    virtual void Awake() {}           // once, when first on an active node
+    virtual void OnEnable() {}        // every time it becomes active and enabled
+    virtual void Start() {}           // once, before its first per-frame step
+    virtual void Update() {}          // per frame
+    virtual void LateUpdate() {}      // per frame, after every Update and routine
+    virtual void FixedUpdate() {}     // per fixed step, before the physics step
     virtual void OnBeforeRender() {}  // per frame, just before drawing
     virtual void OnDisable() {}
     virtual void OnDestroy() {}

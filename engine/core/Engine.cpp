@@ -35,12 +35,20 @@ Engine::~Engine() {
     if (g_current == this) g_current = nullptr;
 }
 
-Engine* Engine::Current() { return g_current; }
+Engine* Engine::Current() {
+    return g_current;
+}
 
 namespace detail {
-double NowScaled() { return g_current ? g_current->GetClock().TimeExact() : 0.0; }
-double NowUnscaled() { return g_current ? g_current->GetClock().UnscaledTimeExact() : 0.0; }
-long long FrameNumber() { return g_current ? g_current->GetClock().FrameCount() : 0; }
+double NowScaled() {
+    return g_current ? g_current->GetClock().TimeExact() : 0.0;
+}
+double NowUnscaled() {
+    return g_current ? g_current->GetClock().UnscaledTimeExact() : 0.0;
+}
+long long FrameNumber() {
+    return g_current ? g_current->GetClock().FrameCount() : 0;
+}
 }  // namespace detail
 
 size_t Engine::ComponentCount() const {
@@ -50,8 +58,9 @@ size_t Engine::ComponentCount() const {
 void Engine::AddSystem(std::unique_ptr<System> system) {
     // Inserted after every system of the same order, so one created inside a phase never shifts
     // the systems that phase is walking through by index... except those ordered after it.
-    auto at = std::upper_bound(systems_.begin(), systems_.end(), system->Order(),
-                               [](int order, const std::unique_ptr<System>& s) { return order < s->Order(); });
+    auto at =
+        std::upper_bound(systems_.begin(), systems_.end(), system->Order(),
+                         [](int order, const std::unique_ptr<System>& s) { return order < s->Order(); });
     if (inSystemPhase_ && at != systems_.end()) {
         pendingSystems_.push_back(std::move(system));  // joins the list when the phase is over
         return;
@@ -254,8 +263,10 @@ void Engine::CollectForDestroy(Node* node, std::vector<Component*>& out) {
 
 void Engine::DestroyImmediate(Object* object) {
     if (!object) return;
-    if (auto* node = dynamic_cast<Node*>(object)) DestroyNodeNow(node);
-    else if (auto* c = dynamic_cast<Component*>(object)) DestroyComponentNow(c);
+    if (auto* node = dynamic_cast<Node*>(object))
+        DestroyNodeNow(node);
+    else if (auto* c = dynamic_cast<Component*>(object))
+        DestroyComponentNow(c);
 }
 
 void Engine::ProcessDestroys() {
@@ -265,8 +276,10 @@ void Engine::ProcessDestroys() {
         for (auto& r : batch) {
             Object* o = r.Get();
             if (!o) continue;
-            if (auto* node = dynamic_cast<Node*>(o)) DestroyNodeNow(node);
-            else if (auto* c = dynamic_cast<Component*>(o)) DestroyComponentNow(c);
+            if (auto* node = dynamic_cast<Node*>(o))
+                DestroyNodeNow(node);
+            else if (auto* c = dynamic_cast<Component*>(o))
+                DestroyComponentNow(c);
         }
     }
 }
@@ -279,7 +292,8 @@ void Engine::DestroyComponentNow(Component* c) {
     if (c->awoken_) c->OnDestroy();
     Unregister(c);
     Node* n = c->node_;
-    auto it = std::find_if(n->components_.begin(), n->components_.end(), [c](auto& p) { return p.get() == c; });
+    auto it =
+        std::find_if(n->components_.begin(), n->components_.end(), [c](auto& p) { return p.get() == c; });
     if (it != n->components_.end()) {
         std::unique_ptr<Component> owned = std::move(*it);
         n->components_.erase(it);
@@ -341,7 +355,8 @@ bool SceneManager::IsRegistered(int buildIndex) const {
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex, LoadSceneMode mode) {
     if (!IsRegistered(buildIndex)) {
-        Log::Error("Scene with build index {} couldn't be loaded because it is not in the build.", buildIndex);
+        Log::Error("Scene with build index {} couldn't be loaded because it is not in the build.",
+                   buildIndex);
         return nullptr;
     }
     auto op = std::make_shared<AsyncOperation>();
@@ -395,7 +410,8 @@ void RunSideBySide(const std::vector<std::function<void()>>& jobs) {
 
 void SceneManager::LoadScene(int buildIndex, LoadSceneMode mode) {
     if (!IsRegistered(buildIndex)) {
-        Log::Error("Scene with build index {} couldn't be loaded because it is not in the build.", buildIndex);
+        Log::Error("Scene with build index {} couldn't be loaded because it is not in the build.",
+                   buildIndex);
         return;
     }
     RunSideBySide(defs_[size_t(buildIndex)].preload);

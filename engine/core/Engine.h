@@ -116,9 +116,9 @@ private:
     friend class SceneManager;
     void Register(Component* c);
     void Unregister(Component* c);
-    void Activate(Component* c);         // Awake / OnEnable / queue Start as the state allows
-    void RefreshActive(Node* node);      // after an active flag changed somewhere above
-    void Deactivated(Node* node);        // tells the systems once a subtree went inactive
+    void Activate(Component* c);     // Awake / OnEnable / queue Start as the state allows
+    void RefreshActive(Node* node);  // after an active flag changed somewhere above
+    void Deactivated(Node* node);    // tells the systems once a subtree went inactive
     void DisableComponent(Component* c);
     void RunStarts();
     void ProcessDestroys();

@@ -22,9 +22,12 @@ LogState& State() {
 }
 const char* LevelName(LogLevel l) {
     switch (l) {
-        case LogLevel::Info: return "I";
-        case LogLevel::Warning: return "W";
-        case LogLevel::Error: return "E";
+        case LogLevel::Info:
+            return "I";
+        case LogLevel::Warning:
+            return "W";
+        case LogLevel::Error:
+            return "E";
     }
     return "?";
 }
@@ -93,7 +96,9 @@ LogCapture::LogCapture() {
         state->lines.emplace_back(line);
     });
 }
-LogCapture::~LogCapture() { Log::RemoveSink(id_); }
+LogCapture::~LogCapture() {
+    Log::RemoveSink(id_);
+}
 std::vector<std::string> LogCapture::Lines() const {
     std::lock_guard lock(state_->mutex);
     return state_->lines;
@@ -102,7 +107,9 @@ void LogCapture::Clear() {
     std::lock_guard lock(state_->mutex);
     state_->lines.clear();
 }
-bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+bool LogCapture::Contains(std::string_view text) const {
+    return Count(text) > 0;
+}
 int LogCapture::Count(std::string_view text) const {
     std::lock_guard lock(state_->mutex);
     int n = 0;

@@ -82,7 +82,9 @@ float Node::Rotation() const {
     return r;
 }
 
-void Node::SetRotation(float worldDegrees) { SetLocalRotation(worldDegrees - (parent_ ? parent_->Rotation() : 0)); }
+void Node::SetRotation(float worldDegrees) {
+    SetLocalRotation(worldDegrees - (parent_ ? parent_->Rotation() : 0));
+}
 
 Vec2 Node::LossyScale() const {
     Vec2 s = localScale_;
@@ -213,8 +215,10 @@ void Component::SetEnabled(bool enabled) {
     Node::HierarchyChanged();
     Engine* e = Engine::Current();
     if (!e || !awoken_) return;
-    if (enabled) e->Activate(this);
-    else e->DisableComponent(this);
+    if (enabled)
+        e->Activate(this);
+    else
+        e->DisableComponent(this);
 }
 
 bool Component::IsActiveAndEnabled() const {

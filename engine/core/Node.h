@@ -30,11 +30,20 @@ public:
 
     // Transform. Rotation is in degrees about the axis out of the screen; z orders depth.
     Vec3 LocalPosition() const { return localPosition_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; Touch(); }
+    void SetLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        Touch();
+    }
     float LocalRotation() const { return localRotation_; }
-    void SetLocalRotation(float degrees) { localRotation_ = degrees; Touch(); }
+    void SetLocalRotation(float degrees) {
+        localRotation_ = degrees;
+        Touch();
+    }
     Vec2 LocalScale() const { return localScale_; }
-    void SetLocalScale(Vec2 s) { localScale_ = s; Touch(); }
+    void SetLocalScale(Vec2 s) {
+        localScale_ = s;
+        Touch();
+    }
     Vec3 Position() const;
     void SetPosition(Vec3 world);
     float Rotation() const;

@@ -6,7 +6,9 @@
 
 namespace eng {
 
-RoutineScheduler::~RoutineScheduler() { CancelAll(); }
+RoutineScheduler::~RoutineScheduler() {
+    CancelAll();
+}
 
 void RoutineScheduler::CancelAll() {
     for (size_t i = 0; i < entries_.size(); ++i)
@@ -56,7 +58,8 @@ void RoutineScheduler::StopAll(const Component* owner) {
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle h) const {
-    return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == h.id && e.handle; });
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [&](const Entry& e) { return e.id == h.id && e.handle; });
 }
 
 void RoutineScheduler::Resume(size_t index) {
@@ -88,12 +91,24 @@ void RoutineScheduler::Tick() {
         // A wait always lasts past the frame it began in.
         bool laterFrame = frame > st.frame;
         switch (st.kind) {
-            case detail::WaitKind::None: ready = true; break;
-            case detail::WaitKind::Frame: ready = laterFrame; break;
-            case detail::WaitKind::Seconds: ready = laterFrame && now + 1e-6 >= st.target; break;
-            case detail::WaitKind::RealSeconds: ready = laterFrame && nowReal + 1e-6 >= st.target; break;
-            case detail::WaitKind::Until: ready = !st.until || st.until(); break;
-            case detail::WaitKind::Outcome: ready = !st.outcome || st.outcome->settled; break;
+            case detail::WaitKind::None:
+                ready = true;
+                break;
+            case detail::WaitKind::Frame:
+                ready = laterFrame;
+                break;
+            case detail::WaitKind::Seconds:
+                ready = laterFrame && now + 1e-6 >= st.target;
+                break;
+            case detail::WaitKind::RealSeconds:
+                ready = laterFrame && nowReal + 1e-6 >= st.target;
+                break;
+            case detail::WaitKind::Until:
+                ready = !st.until || st.until();
+                break;
+            case detail::WaitKind::Outcome:
+                ready = !st.outcome || st.outcome->settled;
+                break;
         }
         if (!ready) continue;
         st.kind = detail::WaitKind::None;

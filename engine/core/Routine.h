@@ -93,8 +93,8 @@ long long FrameNumber();
 
 struct RoutineState {
     WaitKind kind = WaitKind::None;
-    double target = 0;         // Seconds / RealSeconds: the clock reading to reach
-    long long frame = 0;       // the frame the wait began in
+    double target = 0;    // Seconds / RealSeconds: the clock reading to reach
+    long long frame = 0;  // the frame the wait began in
     std::function<bool()> until;
     std::shared_ptr<const OutcomeState> outcome;
     bool cancelled = false;
@@ -107,7 +107,9 @@ class Routine {
 public:
     struct promise_type {
         detail::RoutineState state;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept {
             state.finished = true;
@@ -158,7 +160,8 @@ struct WaitAwaiter {
     WaitResult await_resume() const noexcept {
         if (!state) return WaitResult::Done;
         if (state->cancelled) return WaitResult::Cancelled;
-        if (kind == WaitKind::Outcome) return outcome && outcome->settled ? outcome->result : WaitResult::Cancelled;
+        if (kind == WaitKind::Outcome)
+            return outcome && outcome->settled ? outcome->result : WaitResult::Cancelled;
         return WaitResult::Done;
     }
 };
@@ -168,13 +171,17 @@ struct WaitAwaiterAccess {
 }  // namespace detail
 
 // Waits `seconds` of scaled game time (0 or less: one frame).
-inline detail::WaitAwaiter WaitSeconds(double seconds) { return {detail::WaitKind::Seconds, seconds, {}}; }
+inline detail::WaitAwaiter WaitSeconds(double seconds) {
+    return {detail::WaitKind::Seconds, seconds, {}};
+}
 // Waits `seconds` of unscaled time.
 inline detail::WaitAwaiter WaitSecondsRealtime(double seconds) {
     return {detail::WaitKind::RealSeconds, seconds, {}};
 }
 // Waits until the next frame's routine step.
-inline detail::WaitAwaiter WaitFrame() { return {detail::WaitKind::Frame, 0, {}}; }
+inline detail::WaitAwaiter WaitFrame() {
+    return {detail::WaitKind::Frame, 0, {}};
+}
 // Waits until `condition` holds, tested once per frame (and once when the wait starts).
 inline detail::WaitAwaiter WaitUntil(std::function<bool()> condition) {
     return {detail::WaitKind::Until, 0, std::move(condition)};

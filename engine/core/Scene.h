@@ -79,7 +79,8 @@ public:
     bool IsRegistered(int buildIndex) const;
 
     // Starts a background load; null (with a log line) for an unknown build index.
-    std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex,
+                                                   LoadSceneMode mode = LoadSceneMode::Single);
     // Loads and activates at once: the preload jobs run side by side on the workers and this
     // thread, and it returns when all have run.
     void LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);

@@ -58,7 +58,8 @@ double Accelerometer::Now() const {
 }
 
 Vec3 Accelerometer::Acceleration() {
-    if (generator_ && generator_->LastActivity() >= lastTime_) return ClampReading(generator_->Sample(Now(), last_));
+    if (generator_ && generator_->LastActivity() >= lastTime_)
+        return ClampReading(generator_->Sample(Now(), last_));
     return last_;
 }
 

@@ -59,7 +59,9 @@ void EnsureBuiltins();
 
 }  // namespace
 
-const char* Shader::StandardVertexSource() { return kStandardVertex; }
+const char* Shader::StandardVertexSource() {
+    return kStandardVertex;
+}
 
 std::shared_ptr<Shader> Shader::Create(std::string name, std::string vertexSource, std::string fragmentSource,
                                        BlendMode blend) {

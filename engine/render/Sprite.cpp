@@ -24,7 +24,11 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, Rect re
     s->pivot_ = pivot;
     s->pixelsPerUnit_ = pixelsPerUnit;
     s->border_ = border;
-    s->name_ = name.empty() && s->texture_ ? s->texture_->Name() : std::move(name);
+    if (name.empty() && s->texture_) {
+        s->name_ = s->texture_->Name();
+    } else {
+        s->name_ = std::move(name);
+    }
     return s;
 }
 

@@ -15,9 +15,9 @@
 
 #include "engine/core/Jobs.h"
 #include "engine/core/Log.h"
-#include "engine/resources/Resources.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
+#include "engine/resources/Resources.h"
 
 // After <cstdio>: jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
@@ -97,7 +97,8 @@ std::string RefuseImage(uint64_t w, uint64_t h, uint64_t bitsPerPixel, std::opti
                         const ImageLimits& limits) {
     if (w == 0 || h == 0) return fmt::format("the image is {}x{}", w, h);
     if (w > uint64_t(limits.maxSide) || h > uint64_t(limits.maxSide))
-        return fmt::format("the image is {}x{}, beyond the device's limit of {} a side", w, h, limits.maxSide);
+        return fmt::format("the image is {}x{}, beyond the device's limit of {} a side", w, h,
+                           limits.maxSide);
     if (w * h > uint64_t(limits.maxPixels))
         return fmt::format("the image is {}x{}, beyond the budget of {} pixels", w, h, limits.maxPixels);
     uint64_t raw = (w * bitsPerPixel + 7) / 8 * h;
@@ -331,7 +332,8 @@ std::shared_ptr<Texture> Texture::Create(int w, int h, TextureFormat format, con
     int cw = std::max(w, 1), ch = std::max(h, 1);
     PixelBuffer flipped;
     if (pixels && !CurrentDevice()->IsNull()) flipped = FlipRows(pixels, cw, ch, BytesPerPixel(format));
-    return Over(TextureCache::NewStorage(cw, ch, format, flipped.empty() ? nullptr : flipped.data()), std::move(name));
+    return Over(TextureCache::NewStorage(cw, ch, format, flipped.empty() ? nullptr : flipped.data()),
+                std::move(name));
 }
 
 std::shared_ptr<Texture> Texture::FromImage(const ImageData& image, std::string name) {
@@ -339,7 +341,8 @@ std::shared_ptr<Texture> Texture::FromImage(const ImageData& image, std::string 
         return Create(image.width, image.height, TextureFormat::RGBA8, image.rgba.data(), std::move(name));
     int w = std::max(image.width, 1), h = std::max(image.height, 1);
     bool fits = image.rgba.size() >= size_t(w) * size_t(h) * 4;
-    return Over(TextureCache::NewStorage(w, h, TextureFormat::RGBA8, fits ? image.rgba.data() : nullptr), std::move(name));
+    return Over(TextureCache::NewStorage(w, h, TextureFormat::RGBA8, fits ? image.rgba.data() : nullptr),
+                std::move(name));
 }
 
 const std::shared_ptr<Texture>& Texture::White() {
@@ -534,7 +537,8 @@ std::vector<Result<std::shared_ptr<Texture>>> LoadTextures(const std::vector<std
         void Drain() {
             for (size_t i; (i = next.fetch_add(1)) < paths.size();) {
                 std::optional<ImageData> ahead = TakeDecodedAhead(paths[i]);
-                Result<ImageData> image = ahead ? Result<ImageData>(std::move(*ahead)) : ReadAndDecode(paths[i]);
+                Result<ImageData> image =
+                    ahead ? Result<ImageData>(std::move(*ahead)) : ReadAndDecode(paths[i]);
                 std::lock_guard lock(mutex);
                 decoded[i] = std::move(image);
                 if (++finished == paths.size()) allDone.notify_all();

@@ -26,7 +26,7 @@ std::string& RootStorage() {
 // A couple of threads are enough: loads are file reads and image decodes, and the phone's other
 // cores belong to the frame. Pending jobs are dropped at exit; running ones finish first.
 class WorkerPool {
-  public:
+public:
     WorkerPool() {
         unsigned n = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 2u);
         for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { Loop(); });
@@ -48,7 +48,7 @@ class WorkerPool {
         cv_.notify_one();
     }
 
-  private:
+private:
     void Loop() {
         for (;;) {
             std::function<void()> job;

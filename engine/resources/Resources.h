@@ -31,7 +31,7 @@ using Bytes = std::vector<uint8_t>;
 
 // What every background request shares, whatever it decodes to.
 class ResourceRequestBase {
-  public:
+public:
     explicit ResourceRequestBase(std::string path) : path_(std::move(path)) {}
     virtual ~ResourceRequestBase() = default;
     ResourceRequestBase(const ResourceRequestBase&) = delete;
@@ -47,12 +47,12 @@ class ResourceRequestBase {
     // The path as it was asked for.
     const std::string& Path() const { return path_; }
 
-  protected:
+protected:
     // Worker side: publishes the outcome. `error` is empty on success.
     void MarkDone(std::string error, bool alreadyLogged);
     void SetProgress(float p) { progress_.store(p, std::memory_order_relaxed); }
 
-  private:
+private:
     friend class Resources;
     std::string path_;
     std::atomic<float> progress_{0.0f};
@@ -66,7 +66,7 @@ class ResourceRequestBase {
 // A background load of one resource, decoded to T on the worker.
 template <class T = Bytes>
 class ResourceRequest : public ResourceRequestBase {
-  public:
+public:
     using ResourceRequestBase::ResourceRequestBase;
     // The outcome once IsDone(); before that a failure that says it is not loaded yet.
     const eng::Result<T>& Result() const {
@@ -74,7 +74,7 @@ class ResourceRequest : public ResourceRequestBase {
         return IsDone() ? *result_ : notYet;
     }
 
-  private:
+private:
     friend class Resources;
     void Finish(eng::Result<T> result, bool alreadyLogged) {
         std::string error = result.Ok() ? std::string() : result.ErrorMessage();
@@ -85,7 +85,7 @@ class ResourceRequest : public ResourceRequestBase {
 };
 
 class Resources {
-  public:
+public:
     // Turns the bytes of a file into a T on a worker thread; must not touch game state.
     template <class T>
     using Decoder = std::function<eng::Result<T>(Bytes&& bytes)>;
@@ -113,7 +113,7 @@ class Resources {
     template <class T>
     static std::shared_ptr<ResourceRequest<T>> LoadAsync(std::string_view path, Decoder<T> decode);
 
-  private:
+private:
     static Result<std::string> ResolveImpl(std::string_view path, bool logMissing);
     static Result<Bytes> ReadFile(const std::string& file, const std::function<void(float)>& progress);
     static void Submit(std::function<void()> job);

@@ -26,7 +26,7 @@ struct sqlite3_stmt;
 namespace eng {
 
 class Store {
-  public:
+public:
     // The file name used inside a save folder.
     static constexpr const char* kFileName = "prefs.db";
 
@@ -77,7 +77,7 @@ class Store {
     // Groups writes that belong together (coins with what they paid for): all or none reach the
     // file. Nests; only the outermost commit makes them durable. Rolled back unless committed.
     class Transaction {
-      public:
+    public:
         explicit Transaction(Store& store);
         ~Transaction();
         Transaction(const Transaction&) = delete;
@@ -85,7 +85,7 @@ class Store {
         // Makes the grouped writes permanent (or part of the enclosing transaction).
         Status Commit();
 
-      private:
+    private:
         Store& store_;
         bool open_ = false;
     };
@@ -105,17 +105,17 @@ class Store {
 
     // Installs a store as the current one for a scope, then restores the previous one.
     class ScopedCurrent {
-      public:
+    public:
         explicit ScopedCurrent(Store& store) : previous_(SetCurrent(&store)) {}
         ~ScopedCurrent() { SetCurrent(previous_); }
         ScopedCurrent(const ScopedCurrent&) = delete;
         ScopedCurrent& operator=(const ScopedCurrent&) = delete;
 
-      private:
+    private:
         Store* previous_;
     };
 
-  private:
+private:
     Store() = default;
     bool Prepare();
     Status Write(std::string_view key, sqlite3_stmt* bind, const char* what);

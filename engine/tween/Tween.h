@@ -88,7 +88,7 @@ std::vector<Vec2> ShakeDirections(float duration, int vibrato, float randomness,
 // What Tween and Sequence handles share; each setter returns the handle for chaining.
 template <class Self>
 class TweenApi {
-  public:
+public:
     // Alive: not finished, not killed, owner alive.
     bool IsActive() const { return Core() != nullptr; }
     // Active and not paused.
@@ -132,7 +132,7 @@ class TweenApi {
     void Play();
     void TogglePause();
 
-  protected:
+protected:
     TweenApi() = default;
     explicit TweenApi(detail::TweenCore* core) : core_(core) {}
     // The tween while it lives, else null.
@@ -148,7 +148,7 @@ class TweenApi {
 }  // namespace detail
 
 class Tween : public detail::TweenApi<Tween> {
-  public:
+public:
     Tween() = default;
     Tween(const Sequence& sequence);  // a sequence is a tween, for Append and for keeping it
 
@@ -208,7 +208,7 @@ class Tween : public detail::TweenApi<Tween> {
     static Tween ShakeScale(Node* node, float duration, float strength, int vibrato = 10,
                             float randomness = 90, bool fadeOut = true);
 
-  private:
+private:
     friend class Sequence;
     explicit Tween(detail::TweenCore* core) : TweenApi(core) {}
     // Registers a new tween with the current engine's runner; an empty handle when it cannot run.
@@ -227,7 +227,7 @@ class Tween : public detail::TweenApi<Tween> {
 // endless one plays once). Join places a tween at the start of the last step added (tween,
 // callback, or the end of an interval).
 class Sequence : public detail::TweenApi<Sequence> {
-  public:
+public:
     Sequence() = default;
     // An empty sequence bound to `owner`.
     static Sequence Create(Object* owner);
@@ -240,7 +240,7 @@ class Sequence : public detail::TweenApi<Sequence> {
     Sequence& AppendInterval(float seconds);   // a wait at the end
     Sequence& PrependInterval(float seconds);  // a wait before everything
 
-  private:
+private:
     friend class Tween;
     explicit Sequence(detail::TweenCore* core) : TweenApi(core) {}
     detail::SequenceCore* Building(const char* what) const;

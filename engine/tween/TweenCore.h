@@ -51,7 +51,7 @@ struct TweenExtras {
 using Callback = std::function<void()> TweenExtras::*;
 
 class TweenCore : public Object {
-  public:
+public:
     ~TweenCore() override = default;
 
     // ---- settings ----
@@ -143,7 +143,7 @@ class TweenCore : public Object {
     // The end value is taken as an offset from the start (value tweens).
     virtual bool SetRelative(bool /*relative*/) { return false; }
 
-  protected:
+protected:
     // First time the tween plays: capture start values.
     virtual void Startup() {}
     // Draws loop `loop` moving from loop time `from` to `to` (already mirrored for yoyo; `reversed`
@@ -155,7 +155,7 @@ class TweenCore : public Object {
     virtual void JumpLoop(bool /*toStart*/) {}
     void RaiseKill(bool callbacks);
 
-  private:
+private:
     bool Reversed(long long loop) const { return loopType == LoopType::Yoyo && (loop & 1); }
     bool GotoZeroLength(bool callbacks, bool backward);
 };
@@ -207,7 +207,7 @@ concept ShakeValue = std::same_as<V, float> || std::same_as<V, Vec2> || std::sam
 // From the value the getter reads (or a given start) to an end value.
 template <TweenValue V>
 class ValueTween final : public TweenCore {
-  public:
+public:
     // What every frame reads comes first, next to the shared state.
     std::function<void(V)> setter;
     V start{}, change{};
@@ -222,7 +222,7 @@ class ValueTween final : public TweenCore {
         return true;
     }
 
-  protected:
+protected:
     void Startup() override {
         if (getter) {
             start = getter();
@@ -250,13 +250,13 @@ class ValueTween final : public TweenCore {
 // (punch and shake). The ease shapes each segment.
 template <ShakeValue V>
 class KeyframeTween final : public TweenCore {
-  public:
+public:
     std::function<void(V)> setter;
     V start{};
     std::vector<V> offsets;  // offsets[0] and offsets.back() are zero
     std::function<V()> getter;
 
-  protected:
+protected:
     void Startup() override {
         start = getter();
         UserCodeRan();
@@ -281,7 +281,7 @@ class KeyframeTween final : public TweenCore {
 
 // A timeline of nested tweens and callbacks at fixed times.
 class SequenceCore final : public TweenCore {
-  public:
+public:
     struct Step {
         double start = 0, end = 0;         // in loop time; end - start is the tween's full length
         std::unique_ptr<TweenCore> tween;  // or
@@ -295,12 +295,12 @@ class SequenceCore final : public TweenCore {
     void ShiftSteps(double by);
     void MarkKilled(bool callbacks) override;
 
-  protected:
+protected:
     bool Render(double from, double to, long long loop, bool reversed, bool includeStart,
                 bool callbacks) override;
     void JumpLoop(bool toStart) override;
 
-  private:
+private:
     bool Forward(double from, double to, bool includeStart, bool callbacks);
     bool Backward(double from, double to, bool callbacks);
     double EasedTime(double t) const;

@@ -11,7 +11,7 @@
 namespace eng {
 
 class TweenId {
-  public:
+public:
     TweenId() = default;  // no id: matches nothing
     template <std::integral I>
     requires(!std::same_as<I, bool>) TweenId(I value) : kind_(Kind::Number), number_(int64_t(value)) {}
@@ -31,7 +31,7 @@ class TweenId {
         return number_ == o.number_ && generation_ == o.generation_;
     }
 
-  private:
+private:
     enum class Kind : uint8_t { None, Number, Text, Object };
     Kind kind_ = Kind::None;
     uint32_t generation_ = 0;

@@ -14,7 +14,8 @@ long long CurrentFrame() {
 // A tween's owner is a node or a component; either is inactive when its node is.
 bool Inactive(const Object* owner) {
     if (auto* n = dynamic_cast<const Node*>(owner)) return !n->ActiveInHierarchy();
-    if (auto* c = dynamic_cast<const Component*>(owner)) return !c->GetNode() || !c->GetNode()->ActiveInHierarchy();
+    if (auto* c = dynamic_cast<const Component*>(owner))
+        return !c->GetNode() || !c->GetNode()->ActiveInHierarchy();
     return false;
 }
 }  // namespace

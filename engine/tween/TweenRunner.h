@@ -20,7 +20,7 @@
 namespace eng {
 
 class TweenRunner : public System {
-  public:
+public:
     TweenRunner() = default;
     ~TweenRunner() override;
     TweenRunner(const TweenRunner&) = delete;
@@ -64,7 +64,7 @@ class TweenRunner : public System {
     void KillCore(detail::TweenCore* core, bool complete);
     void CompleteCore(detail::TweenCore* core);
 
-  private:
+private:
     bool Matches(const detail::TweenCore* t) const { return t && !t->killed && t->AliveNow(); }
     template <class Pred>
     int KillWhere(Pred pred, bool complete);

@@ -10,8 +10,8 @@
 //
 // Input comes from the game's pointer stream (eng::Input: the mouse as the finger, touches), or
 // from tests through Press / Move / Release in game-area pixels.
-#include <string>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "engine/core/Engine.h"

@@ -341,7 +341,8 @@ TextLines LayoutText(const StyledText& st, const Font& font, const TextSettings&
 
     // Alignment within the box.
     int a = int(s.alignment);
-    float hx = (a % 3) * 0.5f, vy = (a / 3) * 0.5f;
+    const int column = a % 3, row = a / 3;  // of the anchor in its 3x3 grid
+    float hx = float(column) * 0.5f, vy = float(row) * 0.5f;
     float boxW = s.width > 0 ? s.width : out.width;
     float blockH = out.lines.empty() ? 0 : float(out.lines.size() - 1) * lineHeight + ascent + descent;
     out.height = blockH;

@@ -156,7 +156,7 @@ void AdsController::AdsReward::Finish(VideoResult r) {
 // AdsController
 
 AdsController::AdsController() : adsReward(*this) {
-    RewardAdsOperator = [](VideoCallback) { return false; };
+    RewardAdsOperator = [](const VideoCallback&) { return false; };
 }
 
 AdsController::~AdsController() {
@@ -216,7 +216,7 @@ eng::Routine AdsController::SetUp() {
         adsReward.Init(rewardId, [this] { return GetAdRequest(); });
         RewardAdsOperator = [this](VideoCallback cb) { return adsReward.ShowReward(std::move(cb)); };
     } else {
-        RewardAdsOperator = [](VideoCallback) { return false; };
+        RewardAdsOperator = [](const VideoCallback&) { return false; };
     }
     setUp_ = true;
     Init(true);

@@ -26,7 +26,7 @@
 #include "game/ads/AdsSettings.h"
 
 class AdsController : public eng::Component {
-  public:
+public:
     enum class AdsEvent { SceneAndPopup = 0 };
     enum class VideoResult { Failed = 0, Skipped = 1, Finished = 2 };
     using VideoCallback = std::function<void(VideoResult)>;
@@ -44,7 +44,7 @@ class AdsController : public eng::Component {
     // a late or repeated notification never pays twice. A failed load is retried after 5 s,
     // doubling up to 2 minutes, and the wait starts again at 5 s once a video has loaded.
     class AdsReward {
-      public:
+    public:
         static constexpr double kFirstRetrySeconds = 5.0;
         static constexpr double kLongestRetrySeconds = 120.0;
 
@@ -74,7 +74,7 @@ class AdsController : public eng::Component {
         bool wasCurrentVideoRewarded = false;
         int failedLoads = 0;  // failed loads in a row
 
-      private:
+    private:
         void HandleLoaded();
         void HandleFailedToLoad(const std::string& message);
         void HandleFailedToShow(const std::string& message);
@@ -154,11 +154,11 @@ class AdsController : public eng::Component {
 
     static constexpr int kBannerPeriodMs = 60000;
 
-  protected:
+protected:
     void Start() override;
     void OnDestroy() override;
 
-  private:
+private:
     eng::Routine SetUp();
     eng::Routine ShowAfter(float seconds);
     eng::Routine BannerSchedule(int msPeriod);

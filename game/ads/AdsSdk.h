@@ -38,7 +38,7 @@ struct InterstitialListener {
 };
 
 class InterstitialAd {
-  public:
+public:
     virtual ~InterstitialAd() = default;
     // Starts loading an ad; the answer is onAdLoaded or onAdFailedToLoad.
     virtual void LoadAd(const AdRequest& request) = 0;
@@ -55,7 +55,7 @@ struct BannerListener {
 };
 
 class BannerView {
-  public:
+public:
     virtual ~BannerView() = default;
     // Loads (or reloads) the banner; a loaded banner shows itself unless hidden.
     virtual void LoadAd(const AdRequest& request) = 0;
@@ -84,7 +84,7 @@ struct RewardedVideoListener {
 
 // The SDK's one rewarded-video object.
 class RewardedVideoAd {
-  public:
+public:
     virtual ~RewardedVideoAd() = default;
     // Replaces the listener; safe while notifications are being delivered (an empty listener
     // silences the object).
@@ -97,7 +97,7 @@ class RewardedVideoAd {
 };
 
 class AdsSdk {
-  public:
+public:
     virtual ~AdsSdk() = default;
     // Starts the SDK for an application id; called once, before any ad is made.
     virtual void Initialize(const std::string& appId) = 0;

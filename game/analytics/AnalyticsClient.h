@@ -43,7 +43,7 @@ struct AnalyticsApp {
 };
 
 class AnalyticsClient {
-  public:
+public:
     virtual ~AnalyticsClient() = default;
     // Checks (and repairs where it can) what the client needs; `done` gets the status, later and
     // possibly on another thread. Not called after the client is gone.

@@ -26,7 +26,7 @@
 #include "game/foundation/StoredPrefsUtility.h"
 
 class AnalyticsManager : public eng::Component {
-  public:
+public:
     enum class Event {
         Undefined = 0,
         MoreGames = 1,
@@ -100,11 +100,11 @@ class AnalyticsManager : public eng::Component {
     // is sent without its total.
     std::function<int64_t()> coinBalance;
 
-  protected:
+protected:
     void Awake() override;
     void Start() override;
 
-  private:
+private:
     void LogEventInternal(Event e, const std::string& message, std::optional<int64_t> directIntValue);
     void HandleDependencies(DependencyStatus status);
     // Adds one to a stored counter (saturating) and returns the new value.

@@ -8,10 +8,10 @@
 #include "game/content/IDataUnit.h"
 
 class ArtworkLoader {
-  public:
+public:
     // A background load of one picture.
     class Request {
-      public:
+    public:
         virtual ~Request() = default;
         // The load has finished (or failed); main thread only.
         virtual bool IsDone() = 0;

@@ -13,7 +13,7 @@
 #include "game/content/QuestType.h"
 
 class BalanceData : public ContentSingleton<BalanceData> {
-  public:
+public:
     static constexpr const char* RESOURCE_PATH = "Data/BalanceData";
 
     // Basic Coin Values

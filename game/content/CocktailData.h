@@ -20,9 +20,8 @@
 #include "game/content/IDataUnit.h"
 #include "game/newplayer/NewPlayerFeatures.h"
 
-
 class CocktailData : public ContentSingleton<CocktailData> {
-  public:
+public:
     static constexpr const char* RESOURCE_PATH = "Data/CocktailData";
     static constexpr const char* ART_FOLDER = "Art/Cocktails/";
     static constexpr const char* LOCK_PREFIX = "ItemLock_";
@@ -32,7 +31,7 @@ class CocktailData : public ContentSingleton<CocktailData> {
     enum class Class : int32_t { Undefined = 0, Free = 1, AdLock = 2, BuyLock = 3, Hidden = 4 };
 
     class Unit {
-      public:
+    public:
         // The loaded cocktail picture; null until loaded.
         UnitSprite sprite;
         // A background load of the picture, or null.
@@ -73,7 +72,7 @@ class CocktailData : public ContentSingleton<CocktailData> {
         // Releases the picture, or the finished background load's; a pending load is left alone.
         void UnloadSprite();
 
-      private:
+    private:
         friend class CocktailData;
         const CocktailData* m_owner = nullptr;
         mutable std::string m_resourcePath;
@@ -127,6 +126,6 @@ class CocktailData : public ContentSingleton<CocktailData> {
     // Reads RESOURCE_PATH and resolves the overrides against the player's first-launch day.
     static eng::Result<std::unique_ptr<CocktailData>> LoadFromResources();
 
-  private:
+private:
     void Adopt(Unit& unit) { unit.m_owner = this; }
 };

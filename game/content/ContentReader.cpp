@@ -130,7 +130,8 @@ std::string JsonField::TypeName() const {
 eng::Result<nlohmann::json> ContentReader::Parse(std::string_view file, std::string_view text) {
     auto parsed = JsonText::Parse(text);
     if (!parsed)
-        return eng::Result<nlohmann::json>::Fail(std::string(file) + ": not valid JSON (" + parsed.ErrorMessage() + ")");
+        return eng::Result<nlohmann::json>::Fail(std::string(file) + ": not valid JSON (" +
+                                                 parsed.ErrorMessage() + ")");
     for (const auto& key : parsed.Value().duplicateKeys)
         eng::Log::Warning("CONTENT: {}: \"{}\" is given more than once; the last one is used.", file, key);
     return std::move(parsed.Value().value);

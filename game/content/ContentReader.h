@@ -21,13 +21,13 @@
 
 // The first mismatch found while reading a table; what() is the full message.
 class ContentError : public std::runtime_error {
-  public:
+public:
     using std::runtime_error::runtime_error;
 };
 
 // One value of a table with where it sits ("units[3].floaters[0].mass").
 class JsonField {
-  public:
+public:
     JsonField(const nlohmann::json& value, std::string file, std::string path)
         : value_(&value), file_(std::move(file)), path_(std::move(path)) {}
 
@@ -67,7 +67,7 @@ class JsonField {
     const std::string& File() const { return file_; }
     const nlohmann::json& Json() const { return *value_; }
 
-  private:
+private:
     std::string TypeName() const;
     const nlohmann::json* value_;
     std::string file_;
@@ -75,7 +75,7 @@ class JsonField {
 };
 
 class ContentReader {
-  public:
+public:
     // Parses `text` (the contents of `file`) and hands the root to `read`; a syntax error, a
     // ContentError or any other exception from `read` becomes a failure naming the file.
     template <class T>

@@ -11,7 +11,7 @@
 
 template <class T>
 class ContentSingleton {
-  public:
+public:
     // The table, loaded on first use; null when it could not be loaded (the reason is logged once).
     static T* Instance() {
         State& s = GetState();
@@ -48,10 +48,10 @@ class ContentSingleton {
     // Forgets the table; the next Instance() loads it again.
     static void Reset() { Install(nullptr); }
 
-  protected:
+protected:
     ContentSingleton() = default;
 
-  private:
+private:
     struct State {
         std::unique_ptr<T> table;
         bool failed = false;

@@ -6,7 +6,7 @@
 #include "game/content/ContentAnalytics.h"
 
 class ContentTables {
-  public:
+public:
     // Loads and checks every table (and the references between them), installing each one and
     // handing the tables that report to analytics the sink; the first problem found is returned
     // (and logged).

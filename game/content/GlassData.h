@@ -12,12 +12,12 @@
 class JsonField;
 
 class GlassData : public ContentSingleton<GlassData> {
-  public:
+public:
     static constexpr const char* RESOURCE_PATH = "Data/GlassData";
     static constexpr const char* ART_FOLDER = "Art/Glasses/";
 
     class Unit : public LockableDataUnit {
-      public:
+    public:
         // Resource path of the small picture on the bar card.
         std::string shopSpritePath;
         // The bar-card picture once loaded; this is the unit's MainSprite.
@@ -35,7 +35,7 @@ class GlassData : public ContentSingleton<GlassData> {
         // Releases the full-size picture.
         void UnloadSprite();
 
-      private:
+    private:
         mutable std::string m_resourcePath;
     };
 

@@ -15,7 +15,7 @@ class Sprite;
 using UnitSprite = std::shared_ptr<eng::Sprite>;
 
 class IDataUnit {
-  public:
+public:
     virtual ~IDataUnit() = default;
 
     // Whether the unit is locked (computed from the store on first read, then cached).
@@ -33,7 +33,7 @@ class IDataUnit {
 // (`PrefsLock`, a bool at `alias`, default locked). Writing the lock touches only the current key, so a
 // unit that an earlier release unlocked stays unlocked.
 class LockableDataUnit : public IDataUnit {
-  public:
+public:
     // Identity, lock key and the name other tables use for the unit.
     std::string alias;
     // Lock key of earlier releases (text "True"/"False"); empty when there is none. Only ever read.
@@ -58,6 +58,6 @@ class LockableDataUnit : public IDataUnit {
     // Parses a legacy lock text: "true"/"false" in any letter case, surrounding blanks ignored.
     static std::optional<bool> ParseLegacyBool(const std::string& text);
 
-  protected:
+protected:
     mutable std::optional<bool> m_isLocked;
 };

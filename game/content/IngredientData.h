@@ -18,7 +18,7 @@
 #include "game/content/IDataUnit.h"
 
 class IngredientData : public ContentSingleton<IngredientData> {
-  public:
+public:
     static constexpr const char* RESOURCE_PATH = "Data/IngredientData";
     // The two basic ices, with a fixed meaning.
     static constexpr const char* ICE_NORMAL = "ice_normal";
@@ -57,7 +57,7 @@ class IngredientData : public ContentSingleton<IngredientData> {
     };
 
     class Unit : public LockableDataUnit {
-      public:
+    public:
         // The table's `class`.
         Class unitClass = Class::Undefined;
         // Resource path of the bar-card picture.
@@ -113,7 +113,7 @@ class IngredientData : public ContentSingleton<IngredientData> {
     // Reads RESOURCE_PATH.
     static eng::Result<std::unique_ptr<IngredientData>> LoadFromResources();
 
-  private:
+private:
     void BuildQueries();
     static UnitList Empty() { return std::make_shared<const std::vector<Unit*>>(); }
 

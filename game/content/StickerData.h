@@ -15,7 +15,7 @@
 #include "game/content/IDataUnit.h"
 
 class StickerData : public ContentSingleton<StickerData> {
-  public:
+public:
     static constexpr const char* RESOURCE_PATH = "Data/StickerData";
     static constexpr const char* ART_FOLDER = "Art/Stickers/";
     // How many regular stickers a cocktail that is not ad-locked offers.
@@ -24,7 +24,7 @@ class StickerData : public ContentSingleton<StickerData> {
     enum class Class : int32_t { Undefined = 0, Regular = 1, Golden = 2 };
 
     class Unit : public LockableDataUnit {
-      public:
+    public:
         // The table's `class`.
         Class unitClass = Class::Undefined;
         // The loaded sticker picture; also the unit's MainSprite, so null until loaded.
@@ -40,7 +40,7 @@ class StickerData : public ContentSingleton<StickerData> {
         // Releases the picture's texture when present and forgets it.
         void UnloadSprite();
 
-      private:
+    private:
         mutable std::string m_resourcePath;
     };
 
@@ -78,7 +78,7 @@ class StickerData : public ContentSingleton<StickerData> {
     // Reads RESOURCE_PATH.
     static eng::Result<std::unique_ptr<StickerData>> LoadFromResources();
 
-  private:
+private:
     void BuildQueries();
     static UnitList Empty() { return std::make_shared<const std::vector<Unit*>>(); }
 

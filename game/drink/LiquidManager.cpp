@@ -6,9 +6,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
-#include "engine/store/Store.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/store/Store.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenRunner.h"
 #include "game/audio/AudioComponent.h"
@@ -192,7 +192,8 @@ void LiquidManager::LateUpdate() {
     if (liquidLevel_ <= EMPTY_LEVEL) {
         // An empty glass's body keeps sinking out of it until the next fill: tuned as a share of
         // dt per frame at 60 frames a second, it follows that curve at any rate.
-        liquidLevel_ = eng::Lerp(liquidLevel_, -BASE_LIQUID_LEVEL, eng::ShareOver(1.0f / 60.0f, 1.0f / 60.0f, dt));
+        liquidLevel_ =
+            eng::Lerp(liquidLevel_, -BASE_LIQUID_LEVEL, eng::ShareOver(1.0f / 60.0f, 1.0f / 60.0f, dt));
     }
     if (isShaking_ && tilt && tilt->ShakeRate() > SHAKING_REQUIRED) EnoughShaking();
 }

@@ -22,7 +22,8 @@ constexpr size_t kMaxSamples = 256;
 
 // speed x frame time at the tuned rate, as a share over time at any rate.
 float SmoothingShare(float speed) {
-    return eng::ShareOver(speed * RotateByAccelerometer::TUNED_FRAME, RotateByAccelerometer::TUNED_FRAME, FrameTime());
+    return eng::ShareOver(speed * RotateByAccelerometer::TUNED_FRAME, RotateByAccelerometer::TUNED_FRAME,
+                          FrameTime());
 }
 
 // Normalized interpolation between two turns about the screen axis (the shorter way round).
@@ -91,7 +92,8 @@ void RotateByAccelerometer::Update() {
     const double window = std::max(0.0f, filterWindowTime);
     double total = 0;
     for (const Sample& s : filter_) total += s.seconds;
-    while (filter_.size() > 1 && (total - filter_.front().seconds >= window - 1e-6 || filter_.size() > kMaxSamples)) {
+    while (filter_.size() > 1 &&
+           (total - filter_.front().seconds >= window - 1e-6 || filter_.size() > kMaxSamples)) {
         total -= filter_.front().seconds;
         filter_.pop_front();
     }
@@ -119,8 +121,8 @@ void RotateByAccelerometer::Update() {
     prevSin_ = eng::Lerp(prevSin_, std::sin(std::fabs(angle_) * eng::kDeg2Rad), SmoothingShare(speed));
     sin_ = prevSin_;
     // The shake detectors were tuned for 1/60 of the gap a frame at 60 frames a second.
-    lowPassShakeValue_ =
-        eng::Vec3::Lerp(lowPassShakeValue_, a, eng::ShareOver(SHAKE_AVERAGE_SHARE, TUNED_FRAME, SensorFrameTime()));
+    lowPassShakeValue_ = eng::Vec3::Lerp(lowPassShakeValue_, a,
+                                         eng::ShareOver(SHAKE_AVERAGE_SHARE, TUNED_FRAME, SensorFrameTime()));
     eng::Vec3 d = a - lowPassShakeValue_;
     shakeRate_ = d.x * d.x + d.y * d.y + d.z * d.z;
     if (isRotationAllowed_ && guide) guide->SetRotation(initialRotation + angle_);

@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 class GameStaticData {
-  public:
+public:
     using Cache = std::unordered_map<std::string, std::any>;
 
     // The dictionary itself, created on first use and never cleared.

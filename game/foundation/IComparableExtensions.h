@@ -6,7 +6,7 @@
 #include <type_traits>
 
 class IComparableExtensions {
-  public:
+public:
     // Which borders of a range count as inside; flags, so IncludeBorders = both.
     enum class CompareMode : int32_t {
         ExcludeBorders = 0,
@@ -31,7 +31,7 @@ class IComparableExtensions {
         return (... || (x == static_cast<T>(elements)));
     }
 
-  private:
+private:
     // Written with <=> where the type has it, so an unordered value (NaN) is never inside.
     template <class T>
     static bool Less(const T& u, const T& v) {

@@ -15,7 +15,7 @@
 
 template <class T, class U = std::ranges::range_value_t<const T>>
 class PseudoRandom {
-  public:
+public:
     // Picks from source with the gameplay stream, or with `stream` when given (not owned).
     explicit PseudoRandom(const T& source, eng::RandomStream* stream = nullptr)
         : source(source), stream_(stream) {
@@ -71,7 +71,7 @@ class PseudoRandom {
     // The total weight the picker keeps (equal to the sum of Weights() up to rounding).
     float WeightSum() const { return pSum; }
 
-  private:
+private:
     int SourceCount() const { return int(std::ranges::distance(source)); }
 
     void Rebalance(int k) {

@@ -24,12 +24,14 @@ void SceneNodeExtensions::KeepAcrossSceneLoads(eng::Node* node, bool preventCopi
         }
     }
     engine->KeepAcrossLoads(node);
-    if (std::none_of(kept.begin(), kept.end(), [node](const eng::Ref<eng::Node>& r) { return r.Get() == node; }))
+    if (std::none_of(kept.begin(), kept.end(),
+                     [node](const eng::Ref<eng::Node>& r) { return r.Get() == node; }))
         kept.emplace_back(node);
 }
 
 void SceneNodeExtensions::Forget(eng::Node* node) {
-    std::erase_if(ddolObjects(), [node](const eng::Ref<eng::Node>& r) { return !r.Get() || r.Get() == node; });
+    std::erase_if(ddolObjects(),
+                  [node](const eng::Ref<eng::Node>& r) { return !r.Get() || r.Get() == node; });
 }
 
 void SceneNodeExtensions::Destroy(eng::Node* node) {
@@ -44,4 +46,6 @@ void SceneNodeExtensions::DestroyImmediate(eng::Node* node) {
     if (auto* e = eng::Engine::Current()) e->DestroyImmediate(node);
 }
 
-void UniqueDontDestroySceneNode::Awake() { SceneNodeExtensions::KeepAcrossSceneLoads(GetNode(), true); }
+void UniqueDontDestroySceneNode::Awake() {
+    SceneNodeExtensions::KeepAcrossSceneLoads(GetNode(), true);
+}

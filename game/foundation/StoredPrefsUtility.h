@@ -23,7 +23,7 @@
 // another. Made implicitly from a string.
 template <class T>
 class StrictKey {
-  public:
+public:
     using value_type = T;
     StrictKey(std::string k) : key(std::move(k)) {}
     StrictKey(const char* k) : key(k) {}
@@ -35,7 +35,7 @@ template <class K>
 concept IsStrictKey = std::is_same_v<K, StrictKey<typename K::value_type>>;
 
 class StoredPrefsUtility {
-  public:
+public:
     // The accepted value types.
     enum class ValueType { BOOL, INT, FLOAT, STRING };
 

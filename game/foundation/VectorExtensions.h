@@ -4,7 +4,7 @@
 #include "engine/core/Math.h"
 
 class VectorExtensions {
-  public:
+public:
     // Keeps x: (vec.x, replacement).
     static constexpr eng::Vec2 X(eng::Vec2 vec, float replacement) { return {vec.x, replacement}; }
     // Keeps y: (replacement, vec.y).

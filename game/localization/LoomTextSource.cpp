@@ -96,8 +96,9 @@ LoomTextSource::ParseResult LoomTextSource::Parse(std::string_view xml, std::str
         for (const auto& extra : r.extraKeys) {
             pugi::xml_attribute part = entry.attribute(extra.c_str());
             if (!part) {
-                r.problems.push_back("entry \"" + name + "\" lacks the key attribute \"" + extra +
-                                     "\"; it is skipped");
+                std::string problem = "entry \"" + name + "\" lacks the key attribute \"";
+                problem += extra + "\"; it is skipped";
+                r.problems.push_back(std::move(problem));
                 complete = false;
                 break;
             }

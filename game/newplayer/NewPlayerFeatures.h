@@ -11,7 +11,7 @@
 #include <string_view>
 
 class NewPlayerFeatures {
-  public:
+public:
     static constexpr const char* DATE_FORMAT = "dd/MM/yyyy";
     // The day is written and parsed the French way (day first, slashes) whatever the device's culture.
     static constexpr const char* CULTURE = "fr-FR";

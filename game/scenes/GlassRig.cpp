@@ -95,7 +95,8 @@ private:
 };
 
 // The splash: a burst of drops thrown up and falling back.
-RippleSurfaceKit::ParticleEffectTemplate SplashTemplate(std::shared_ptr<eng::Sprite> drop, Color colour) {
+RippleSurfaceKit::ParticleEffectTemplate SplashTemplate(const std::shared_ptr<eng::Sprite>& drop,
+                                                        Color colour) {
     return [drop, colour](Node& parent) {
         Node* n = parent.CreateChild("Splash");
         eng::ParticleSystem::Settings s;

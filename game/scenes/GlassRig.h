@@ -68,5 +68,4 @@ eng::Node* BuildBar(eng::Scene& scene);
 // Builds the glass and the liquid into `scene`.
 Rig Build(eng::Scene& scene, const Options& options);
 
-
 }  // namespace GlassRig

@@ -79,7 +79,7 @@ void Build(eng::Scene& scene, const std::vector<LoadingScreenManager::LoadingSet
 
 }  // namespace
 
-eng::SceneDef Definition(std::vector<LoadingScreenManager::LoadingSettings> toLoad) {
+eng::SceneDef Definition(const std::vector<LoadingScreenManager::LoadingSettings>& toLoad) {
     return eng::SceneDef{"Loading", [toLoad](eng::Scene& scene) { Build(scene, toLoad); }, {}};
 }
 

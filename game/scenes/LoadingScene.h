@@ -8,6 +8,6 @@
 
 namespace LoadingScene {
 
-eng::SceneDef Definition(std::vector<LoadingScreenManager::LoadingSettings> toLoad);
+eng::SceneDef Definition(const std::vector<LoadingScreenManager::LoadingSettings>& toLoad);
 
 }  // namespace LoadingScene

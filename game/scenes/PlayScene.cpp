@@ -81,14 +81,25 @@ eng::ParticleSystem* Bubbles(Node* parent) {
 eng::SceneDef Definition() {
     // The pictures the screen uploads when it is built, decoded ahead on the workers while a
     // loading screen waits (the cocktails' textures are most of them).
-    std::vector<std::string> pictures = {"Art/Bar/background.png", GlassRig::Options{}.glassPicture,
-                                         "Art/UI/coin.png", "Art/UI/hint_shake.png", "Art/UI/panel_counter.png",
-                                         "Art/UI/coin_glint.png", "Art/UI/button_round_orange.png",
-                                         "Art/UI/button_round_blue.png", "Art/UI/button_round_purple.png",
-                                         "Art/UI/button_round_green.png", "Art/UI/icon_back.png",
-                                         "Art/UI/icon_settings.png", "Art/UI/icon_bar.png", "Art/UI/icon_quests.png",
-                                         "Art/UI/icon_plus.png", "Art/UI/popup_window.png", "Art/UI/popup_header.png",
-                                         "Art/UI/button_green.png", "Art/UI/button_red.png",
+    std::vector<std::string> pictures = {"Art/Bar/background.png",
+                                         GlassRig::Options{}.glassPicture,
+                                         "Art/UI/coin.png",
+                                         "Art/UI/hint_shake.png",
+                                         "Art/UI/panel_counter.png",
+                                         "Art/UI/coin_glint.png",
+                                         "Art/UI/button_round_orange.png",
+                                         "Art/UI/button_round_blue.png",
+                                         "Art/UI/button_round_purple.png",
+                                         "Art/UI/button_round_green.png",
+                                         "Art/UI/icon_back.png",
+                                         "Art/UI/icon_settings.png",
+                                         "Art/UI/icon_bar.png",
+                                         "Art/UI/icon_quests.png",
+                                         "Art/UI/icon_plus.png",
+                                         "Art/UI/popup_window.png",
+                                         "Art/UI/popup_header.png",
+                                         "Art/UI/button_green.png",
+                                         "Art/UI/button_red.png",
                                          "Art/UI/toast_background.png",
                                          "Art/Particles/bubble_small.png"};
     if (CocktailData* cocktails = CocktailData::Instance()) {
@@ -98,6 +109,7 @@ eng::SceneDef Definition() {
         }
     }
     std::vector<std::function<void()>> preload;
+    preload.reserve(pictures.size());
     for (std::string& path : pictures)
         preload.push_back([path = std::move(path)] { eng::DecodeAhead(path); });
     return eng::SceneDef{"Play", Build, std::move(preload)};
@@ -129,7 +141,8 @@ void Build(eng::Scene& scene) {
     liquidManager->pourOut = Sound(managerNode, "Pour Out", "Sounds/pour_out.wav", AudioType::Music, 0.8f);
     liquidManager->glassSwingingSound =
         Sound(managerNode, "Glass Swinging", "Sounds/glass_swinging.wav", AudioType::Music, 0.6f);
-    liquidManager->bubblesSound = Sound(managerNode, "Bubbles", "Sounds/bubbles.wav", AudioType::Music, 0.5f, true);
+    liquidManager->bubblesSound =
+        Sound(managerNode, "Bubbles", "Sounds/bubbles.wav", AudioType::Music, 0.5f, true);
     if (eng::Node* glassNode = rig.glassNode.Get()) liquidManager->bubblesPs = Bubbles(glassNode);
     managerNode->AddComponent<EmptyGlassWatcher>(EmptyGlassWatcherDef{.liquid = liquidManager});
 
@@ -157,7 +170,8 @@ void Build(eng::Scene& scene) {
                 Sound(managerNode, "Ice On Glass", "Sounds/ice_glass_1.wav", AudioType::Sound, 0.7f),
         });
 
-    auto* music = Sound(scene.CreateNode("Music"), "Play Music", "Music/play_loop.ogg", AudioType::Music, 0.45f, true);
+    auto* music =
+        Sound(scene.CreateNode("Music"), "Play Music", "Music/play_loop.ogg", AudioType::Music, 0.45f, true);
     PlayFrame::Frame frame = PlayFrame::Build(scene, canvas, music);
     liquidManager->hintShake = frame.hintShake;
     // Until the minigames exist, every drink ends as a scheduler with nothing due ends: at once,

@@ -11,17 +11,17 @@
 #include "game/analytics/desktop/DesktopAnalyticsClient.h"
 #include "game/content/ContentTables.h"
 #include "game/content/IngredientData.h"
-#include "game/content/art/RenderArtworkLoader.h"
 #include "game/content/StickerData.h"
+#include "game/content/art/RenderArtworkLoader.h"
 #include "game/foundation/LogUtility.h"
-#include "game/progress/view/MoneyManager.h"
 #include "game/newplayer/NewPlayerFeatures.h"
-#include "game/screens/InterScreen.h"
+#include "game/progress/view/MoneyManager.h"
 #include "game/scenes/LiquidSandbox.h"
 #include "game/scenes/LoadingScene.h"
 #include "game/scenes/PlayScene.h"
 #include "game/scenes/UiSandbox.h"
 #include "game/scenes/WindowsSandbox.h"
+#include "game/screens/InterScreen.h"
 
 namespace GameScenes {
 namespace {

@@ -66,8 +66,11 @@ void EscapeBehaviour::Handle() {
                 if (h) h();
             break;
         }
-        case EscapeReaction::Virtual: top->OnEscape(); break;
-        case EscapeReaction::None: break;
+        case EscapeReaction::Virtual:
+            top->OnEscape();
+            break;
+        case EscapeReaction::None:
+            break;
     }
 }
 

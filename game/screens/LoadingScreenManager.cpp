@@ -1,9 +1,9 @@
 #include "game/screens/LoadingScreenManager.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
 
 std::string LoadingScreenManager::ProgressText(const std::vector<float>& progress) {
     if (progress.empty()) return "100 %";

@@ -32,14 +32,18 @@ ScreenManager* ScreenManager::Instance() {
     return lookup.Get();
 }
 
-std::map<int, std::shared_ptr<eng::AsyncOperation>>& ScreenManager::HashLoading() { return Loads().loads; }
+std::map<int, std::shared_ptr<eng::AsyncOperation>>& ScreenManager::HashLoading() {
+    return Loads().loads;
+}
 
 bool ScreenManager::IsSwitching() {
     eng::Engine* engine = eng::Engine::Current();
     return engine && engine->Routines().IsRunning(Loads().switching);
 }
 
-eng::Scene* ScreenManager::ThisScene() { return node().GetScene(); }
+eng::Scene* ScreenManager::ThisScene() {
+    return node().GetScene();
+}
 
 int ScreenManager::ThisBuildIndex() {
     eng::Scene* scene = ThisScene();
@@ -58,7 +62,9 @@ void ScreenManager::PrepareScreen(int buildIndex, eng::LoadSceneMode mode) {
     OnPrepareScreen(buildIndex);
 }
 
-void ScreenManager::PrepareScreenNext() { PrepareScreen(ThisBuildIndex() + 1, eng::LoadSceneMode::Single); }
+void ScreenManager::PrepareScreenNext() {
+    PrepareScreen(ThisBuildIndex() + 1, eng::LoadSceneMode::Single);
+}
 
 void ScreenManager::MoveToScreen(int buildIndex, bool needInterstitialAds) {
     const int own = ThisBuildIndex();
@@ -71,8 +77,8 @@ void ScreenManager::MoveToScreen(int buildIndex, bool needInterstitialAds) {
     ScreenLoads& state = Loads();
     if (IsSwitching()) {
         // A double tap: one switch at a time, or the second would race the first to the fader.
-        eng::Log::Warning("SCREENS: switch to scene {} ignored, the switch to scene {} is running", buildIndex,
-                          state.switchingTo);
+        eng::Log::Warning("SCREENS: switch to scene {} ignored, the switch to scene {} is running",
+                          buildIndex, state.switchingTo);
         return;
     }
     PrepareScreen(buildIndex, eng::LoadSceneMode::Single);

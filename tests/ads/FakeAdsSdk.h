@@ -38,7 +38,7 @@ struct BannerRecord {
 };
 
 class FakeInterstitial : public InterstitialAd {
-  public:
+public:
     explicit FakeInterstitial(std::shared_ptr<InterstitialRecord> r) : r_(std::move(r)) {}
     ~FakeInterstitial() override { r_->dropped = true; }
     void LoadAd(const AdRequest& request) override { r_->loads.push_back(request); }
@@ -48,12 +48,12 @@ class FakeInterstitial : public InterstitialAd {
         r_->loaded = false;
     }
 
-  private:
+private:
     std::shared_ptr<InterstitialRecord> r_;
 };
 
 class FakeBanner : public BannerView {
-  public:
+public:
     explicit FakeBanner(std::shared_ptr<BannerRecord> r) : r_(std::move(r)) {}
     ~FakeBanner() override { r_->dropped = true; }
     void LoadAd(const AdRequest& request) override { r_->loads.push_back(request); }
@@ -61,12 +61,12 @@ class FakeBanner : public BannerView {
     void Hide() override {}
     float GetHeightInPixels() const override { return 0; }
 
-  private:
+private:
     std::shared_ptr<BannerRecord> r_;
 };
 
 class FakeRewardedVideo : public RewardedVideoAd {
-  public:
+public:
     void SetListener(RewardedVideoListener l) override {
         listener = std::move(l);
         ++listenerChanges;
@@ -92,7 +92,7 @@ class FakeRewardedVideo : public RewardedVideoAd {
 };
 
 class FakeAdsSdk : public AdsSdk {
-  public:
+public:
     void Initialize(const std::string& appId) override { initialized.push_back(appId); }
     std::unique_ptr<InterstitialAd> CreateInterstitial(const std::string& adUnitId,
                                                        InterstitialListener listener) override {

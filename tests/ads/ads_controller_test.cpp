@@ -16,7 +16,7 @@ using VideoResult = AdsController::VideoResult;
 namespace {
 
 class AdsControllerTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { Fresh(); }
     // A new engine and SDK, for tests that run a table of whole runs.
     void Fresh() {

@@ -67,7 +67,8 @@ TEST(AdsSettingsTest, AKeyGivenTwiceIsLoggedAndTheLastOneIsUsed) {
     ASSERT_TRUE(s) << s.ErrorMessage();
     EXPECT_EQ(s->house.seed, 2u);
     EXPECT_EQ(s->android.appId, "b");
-    EXPECT_TRUE(log.Contains("ADS: settings \"t\": \"house.seed\" is given more than once; the last one is used."));
+    EXPECT_TRUE(
+        log.Contains("ADS: settings \"t\": \"house.seed\" is given more than once; the last one is used."));
     EXPECT_TRUE(log.Contains("\"android.appId\" is given more than once"));
     EXPECT_EQ(log.Count("more than once"), 2);
 }

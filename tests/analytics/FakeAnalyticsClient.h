@@ -18,7 +18,7 @@ struct SentEvent {
 };
 
 class FakeAnalyticsClient : public AnalyticsClient {
-  public:
+public:
     void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) override {
         ++checks;
         pending = std::move(done);

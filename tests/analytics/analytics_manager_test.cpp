@@ -16,7 +16,7 @@ using P = AnalyticsParameter;
 namespace {
 
 class AnalyticsManagerTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { eng::MainThreadQueue::Get().Clear(); }
 
     // A manager on the fake client, started; ready when `ready`.

@@ -11,8 +11,8 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Core.h"
-#include "tests/audio/AudioTestUtil.h"
 #include "tests/TestNeeds.h"
+#include "tests/audio/AudioTestUtil.h"
 
 using namespace eng;
 using audiotest::Listen;

@@ -6,8 +6,8 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Core.h"
-#include "engine/store/Store.h"
 #include "engine/render/Sprite.h"
+#include "engine/store/Store.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Widgets.h"
 #include "game/audio/AmbientSound.h"

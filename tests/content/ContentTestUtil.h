@@ -25,7 +25,7 @@ std::unique_ptr<T> ParseOrFail(std::string_view text, std::string_view file = "f
 }
 
 class ContentTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         store_ = eng::Store::OpenMemory();
         previous_ = eng::Store::SetCurrent(store_.get());
@@ -40,7 +40,7 @@ class ContentTest : public ::testing::Test {
     }
     eng::Store& store() { return *store_; }
 
-  private:
+private:
     std::unique_ptr<eng::Store> store_;
     eng::Store* previous_ = nullptr;
 };

@@ -20,7 +20,7 @@ UnitSprite FakePicture() {
 }
 
 class WindowLoader : public ArtworkLoader {
-  public:
+public:
     struct Pending : Request {
         WindowLoader* loader;
         std::string path;
@@ -69,7 +69,7 @@ class WindowLoader : public ArtworkLoader {
     std::map<std::string, std::shared_ptr<Pending>> pending;
     int live = 0, releases = 0;
 
-  private:
+private:
     ArtworkLoader* previous_;
 };
 

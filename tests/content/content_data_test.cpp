@@ -58,7 +58,7 @@ const char* const kFixedKeys[] = {
 const char* const kFixedPrefixes[] = {"ItemLock_", "Quest_", "QuestOccurance_", "Event_"};
 
 class ShippedContent : public ContentTest {
-  protected:
+protected:
     void SetUp() override {
         ContentTest::SetUp();
         eng::Resources::SetRoot(kAssets);

@@ -66,7 +66,7 @@ std::unique_ptr<StickerData> Stickers(int regular, int golden, bool goldenLocked
 
 // Records what is loaded and released, in order.
 class RecordingLoader : public ArtworkLoader {
-  public:
+public:
     RecordingLoader() : previous_(ArtworkLoader::SetCurrent(this)) {}
     ~RecordingLoader() override { ArtworkLoader::SetCurrent(previous_); }
     UnitSprite LoadSprite(const std::string& path) override {
@@ -88,7 +88,7 @@ class RecordingLoader : public ArtworkLoader {
     std::vector<std::string> calls;
     int live = 0;
 
-  private:
+private:
     ArtworkLoader* previous_;
 };
 

@@ -202,7 +202,8 @@ TEST_F(ContentTest, AKeyGivenTwiceIsLoggedAndTheLastOneIsUsed) {
     auto glasses = GlassData::Parse("fixture.json", text);
     ASSERT_TRUE(glasses) << glasses.ErrorMessage();
     EXPECT_EQ(glasses.Value()->units[0]->alias, "tall");
-    EXPECT_TRUE(log.Contains("CONTENT: fixture.json: \"units.alias\" is given more than once; the last one is used."));
+    EXPECT_TRUE(log.Contains(
+        "CONTENT: fixture.json: \"units.alias\" is given more than once; the last one is used."));
     EXPECT_EQ(log.Count("more than once"), 1);
 }
 

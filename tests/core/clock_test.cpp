@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/core/Clock.h"
+
+#include <gtest/gtest.h>
 
 using namespace eng;
 
@@ -21,7 +21,7 @@ TEST(ClockTest, CapsStallsAndCountsFixedStepsWithCappedCatchUp) {
         {0.01f, 1, 0.01f},
         {5.00f, 5, 0.25f},  // a stall: capped to 0.25, catch-up capped to 5 steps, backlog dropped
         {0.02f, 1, 0.02f},
-        {-1.0f, 0, 0.0f},   // a clock going backwards counts as no time
+        {-1.0f, 0, 0.0f},  // a clock going backwards counts as no time
     };
     for (auto& r : rows) {
         int steps = c.BeginFrame(r.real);

@@ -79,11 +79,11 @@ TEST_F(LifecycleTest, SceneBatchStartsEverythingBeforeAnyUpdateAndDefersAwake) {
     };
     Reader* r = nullptr;
     engine.Scenes().Register(0, SceneDef{"s", [&](Scene& s) {
-                                           s.CreateNode("a")->AddComponent<Probe>("a");
-                                           r = s.CreateNode("r")->AddComponent<Reader>();
-                                           r->value = 7;  // set by the builder after AddComponent
-                                           s.CreateNode("b")->AddComponent<Probe>("b");
-                                       }});
+                                             s.CreateNode("a")->AddComponent<Probe>("a");
+                                             r = s.CreateNode("r")->AddComponent<Reader>();
+                                             r->value = 7;  // set by the builder after AddComponent
+                                             s.CreateNode("b")->AddComponent<Probe>("b");
+                                         }});
     engine.Scenes().LoadScene(0);
     EXPECT_EQ(r->seenInAwake, 7) << "Awake runs after the builder has set the values";
     log.clear();
@@ -100,7 +100,8 @@ TEST_F(LifecycleTest, DeactivationDisablesTheSubtreeAndInactiveNodesAwakeLater) 
     Node* hidden = engine.CreateNode("hidden");
     hidden->SetActive(false);
     hidden->AddComponent<Probe>("h");
-    EXPECT_EQ(log, (std::vector<std::string>{"c.Awake", "c.OnEnable"})) << "an inactive node's component waits";
+    EXPECT_EQ(log, (std::vector<std::string>{"c.Awake", "c.OnEnable"}))
+        << "an inactive node's component waits";
     log.clear();
     parent->SetActive(false);
     EXPECT_EQ(log, (std::vector<std::string>{"c.OnDisable"}));

@@ -43,21 +43,31 @@ enum class Timed { Routine, Tween, SignalLink, Post, PhysicsHandler };
 
 const char* Name(Going g) {
     switch (g) {
-        case Going::NodeDestroyed: return "node destroyed";
-        case Going::ComponentDestroyed: return "component destroyed alone";
-        case Going::DestroyedAtOnce: return "destroyed at once";
-        case Going::Deactivated: return "deactivated";
-        case Going::Shutdown: return "engine shut down";
+        case Going::NodeDestroyed:
+            return "node destroyed";
+        case Going::ComponentDestroyed:
+            return "component destroyed alone";
+        case Going::DestroyedAtOnce:
+            return "destroyed at once";
+        case Going::Deactivated:
+            return "deactivated";
+        case Going::Shutdown:
+            return "engine shut down";
     }
     return "?";
 }
 const char* Name(Timed t) {
     switch (t) {
-        case Timed::Routine: return "routine";
-        case Timed::Tween: return "tween";
-        case Timed::SignalLink: return "signal";
-        case Timed::Post: return "post";
-        case Timed::PhysicsHandler: return "physics";
+        case Timed::Routine:
+            return "routine";
+        case Timed::Tween:
+            return "tween";
+        case Timed::SignalLink:
+            return "signal";
+        case Timed::Post:
+            return "post";
+        case Timed::PhysicsHandler:
+            return "physics";
     }
     return "?";
 }
@@ -98,14 +108,21 @@ struct Rig {
         item = itemNode->AddComponent<BoxCollider2D>(Vec2{0.5f, 0.5f});
         Owner* o = owner;
         switch (t) {
-            case Timed::Routine: owner->StartRoutine(Ticking(o)); break;
+            case Timed::Routine:
+                owner->StartRoutine(Ticking(o));
+                break;
             case Timed::Tween:
-                Tween::To(o, [o] { return o->value; }, [o](float v) { o->value = v, o->Note("tween"); }, 1.0f, 10.0f)
+                Tween::To(
+                    o, [o] { return o->value; }, [o](float v) { o->value = v, o->Note("tween"); }, 1.0f,
+                    10.0f)
                     .OnComplete([o] { o->Note("tween completed"); });
                 break;
-            case Timed::SignalLink: signal.Connect(o, [o] { o->Note("signal"); }); break;
+            case Timed::SignalLink:
+                signal.Connect(o, [o] { o->Note("signal"); });
+                break;
             case Timed::Post:
-            case Timed::PhysicsHandler: break;
+            case Timed::PhysicsHandler:
+                break;
         }
     }
 
@@ -113,7 +130,8 @@ struct Rig {
     // going in and out of the owner's trigger.
     void Poke() {
         Owner* o = owner;
-        if (timed == Timed::Post) MainThreadQueue::Get().Post(Ref<Object>(ownerRef), [o] { o->Note("post"); });
+        if (timed == Timed::Post)
+            MainThreadQueue::Get().Post(Ref<Object>(ownerRef), [o] { o->Note("post"); });
         if (timed == Timed::SignalLink) signal.Emit();
         if (BoxCollider2D* i = item.Get(); timed == Timed::PhysicsHandler && i) i->SetEnabled(!i->Enabled());
     }
@@ -138,11 +156,20 @@ struct Rig {
             Poke();
             Engine& e = *Engine::Current();
             switch (g) {
-                case Going::NodeDestroyed: e.Destroy(n); break;
-                case Going::ComponentDestroyed: e.Destroy(o); break;
-                case Going::DestroyedAtOnce: e.DestroyImmediate(n); break;
-                case Going::Deactivated: n->SetActive(false); break;
-                case Going::Shutdown: break;
+                case Going::NodeDestroyed:
+                    e.Destroy(n);
+                    break;
+                case Going::ComponentDestroyed:
+                    e.Destroy(o);
+                    break;
+                case Going::DestroyedAtOnce:
+                    e.DestroyImmediate(n);
+                    break;
+                case Going::Deactivated:
+                    n->SetActive(false);
+                    break;
+                case Going::Shutdown:
+                    break;
             }
         };
         engine->Frame(0.02f);
@@ -154,7 +181,8 @@ struct Rig {
 TEST(LifetimeTable, NothingTimedReachesAnOwnerThatWent) {
     const Going goings[] = {Going::NodeDestroyed, Going::ComponentDestroyed, Going::DestroyedAtOnce,
                             Going::Deactivated, Going::Shutdown};
-    const Timed timeds[] = {Timed::Routine, Timed::Tween, Timed::SignalLink, Timed::Post, Timed::PhysicsHandler};
+    const Timed timeds[] = {Timed::Routine, Timed::Tween, Timed::SignalLink, Timed::Post,
+                            Timed::PhysicsHandler};
     for (Going going : goings)
         for (Timed timed : timeds) {
             SCOPED_TRACE(testing::Message() << Name(timed) << " / " << Name(going));
@@ -162,7 +190,8 @@ TEST(LifetimeTable, NothingTimedReachesAnOwnerThatWent) {
             Heard heard;
             Rig rig(timed, &heard);
             rig.Frames(6);
-            ASSERT_TRUE(std::count(heard.begin(), heard.end(), Name(timed)) > 0) << "the rig reaches its owner";
+            ASSERT_TRUE(std::count(heard.begin(), heard.end(), Name(timed)) > 0)
+                << "the rig reaches its owner";
 
             rig.Go(going);
             heard.push_back("gone");
@@ -171,15 +200,16 @@ TEST(LifetimeTable, NothingTimedReachesAnOwnerThatWent) {
             auto gone = std::find(heard.begin(), heard.end(), "gone");
             const bool stillHeard = std::count(gone, heard.end(), Name(timed)) > 0;
             // A hidden owner still hears its signals and posts; nothing else reaches it.
-            const bool expectHeard = going == Going::Deactivated &&
-                                     (timed == Timed::SignalLink || timed == Timed::Post);
+            const bool expectHeard =
+                going == Going::Deactivated && (timed == Timed::SignalLink || timed == Timed::Post);
             EXPECT_EQ(stillHeard, expectHeard);
             if (timed == Timed::Routine) {
                 EXPECT_EQ(std::count(heard.begin(), heard.end(), "routine cancelled"), 1)
                     << "the routine's exit path runs once";
                 auto cancelled = std::find(heard.begin(), heard.end(), "routine cancelled");
                 EXPECT_EQ(std::count(cancelled, heard.end(), "routine"), 0);
-                EXPECT_LT(cancelled - heard.begin(), gone - heard.begin()) << "told by the time the owner has gone";
+                EXPECT_LT(cancelled - heard.begin(), gone - heard.begin())
+                    << "told by the time the owner has gone";
                 EXPECT_EQ(rig.engine->Routines().Count(), 0u);
             }
             if (timed == Timed::Tween) {
@@ -202,7 +232,9 @@ TEST(LifetimeTable, DeactivationEndsTweensAndRoutinesAlikeAndReactivationRestart
     o->heard = &heard;
     o->StartRoutine(Ticking(o));
     int kills = 0;
-    Tween::To(o, [o] { return o->value; }, [o](float v) { o->value = v; }, 1.0f, 10.0f).OnKill([&] { ++kills; });
+    Tween::To(
+        o, [o] { return o->value; }, [o](float v) { o->value = v; }, 1.0f, 10.0f)
+        .OnKill([&] { ++kills; });
     Tween::Scale(child, {2, 2}, 10.0f);  // owned by the node itself
     engine.Frame(0.02f);
     ASSERT_EQ(runner.ActiveCount(), 2u);
@@ -223,7 +255,8 @@ TEST(LifetimeTable, DeactivationEndsTweensAndRoutinesAlikeAndReactivationRestart
 
     // Disabling the component is not deactivation: both go on.
     o->StartRoutine(Ticking(o));
-    Tween::To(o, [o] { return o->value; }, [o](float v) { o->value = v; }, 5.0f, 10.0f);
+    Tween::To(
+        o, [o] { return o->value; }, [o](float v) { o->value = v; }, 5.0f, 10.0f);
     o->SetEnabled(false);
     for (int i = 0; i < 3; ++i) engine.Frame(0.02f);
     EXPECT_EQ(runner.ActiveCount(), 1u);

@@ -20,13 +20,14 @@ class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (int i = 0; i < 3; ++i) {
-            engine.Scenes().Register(i, SceneDef{"scene" + std::to_string(i), [this, i](Scene& s) {
-                                                   auto* m = s.CreateNode("root" + std::to_string(i))
-                                                                 ->AddComponent<Marker>();
-                                                   m->destroyed = &destroyed;
-                                                   built.push_back(i);
-                                               },
-                                                 {[this] { gate.wait(false); }}});
+            engine.Scenes().Register(
+                i, SceneDef{"scene" + std::to_string(i),
+                            [this, i](Scene& s) {
+                                auto* m = s.CreateNode("root" + std::to_string(i))->AddComponent<Marker>();
+                                m->destroyed = &destroyed;
+                                built.push_back(i);
+                            },
+                            {[this] { gate.wait(false); }}});
         }
     }
     void Pump(int frames = 3) {

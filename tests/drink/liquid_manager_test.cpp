@@ -46,11 +46,9 @@ TEST_F(LiquidManagerTest, TheGlassTurnsOnlyInTheLastQuarterAndTheFillEndsAt98Per
         int fills;
     };
     const Row rows[] = {
-        {0.5f, true, false, 0},
-        {1.45f, true, false, 0},
-        {1.6f, true, true, 0},   // past three quarters: the glass may turn, the fill goes on
-        {2.5f, true, true, 0},
-        {2.7f, false, true, 1},  // 98 %: the fill is over, counted once
+        {0.5f, true, false, 0}, {1.45f, true, false, 0},
+        {1.6f, true, true, 0},  // past three quarters: the glass may turn, the fill goes on
+        {2.5f, true, true, 0},  {2.7f, false, true, 1},  // 98 %: the fill is over, counted once
         {4.0f, false, true, 1},
     };
     for (const Row& row : rows) {
@@ -60,7 +58,8 @@ TEST_F(LiquidManagerTest, TheGlassTurnsOnlyInTheLastQuarterAndTheFillEndsAt98Per
         EXPECT_EQ(rotor->IsRotationAllowed(), row.tiltAllowed);
         EXPECT_EQ(fills, row.fills);
     }
-    EXPECT_NEAR(manager->LiquidLevel(), LiquidManager::BASE_LIQUID_LEVEL, 1e-4f) << "the tween runs to its end";
+    EXPECT_NEAR(manager->LiquidLevel(), LiquidManager::BASE_LIQUID_LEVEL, 1e-4f)
+        << "the tween runs to its end";
 }
 
 TEST_F(LiquidManagerTest, EmptyAtOrBelowTheThresholdAndAShakeOnlyRefillsWhileWaiting) {

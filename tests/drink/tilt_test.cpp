@@ -179,18 +179,24 @@ TEST(TiltTiming, TheSameTiltAndShakeAtAnyFrameRate) {
             Reading lo{0, 1e9f, 1e9f, 1e9f}, hi{0, -1e9f, -1e9f, -1e9f};
             for (const Reading& q : ref)
                 if (std::fabs(q.t - r.t) <= frame) {
-                    lo = {0, std::min(lo.rotation, q.rotation), std::min(lo.sin, q.sin), std::min(lo.shake, q.shake)};
-                    hi = {0, std::max(hi.rotation, q.rotation), std::max(hi.sin, q.sin), std::max(hi.shake, q.shake)};
+                    lo = {0, std::min(lo.rotation, q.rotation), std::min(lo.sin, q.sin),
+                          std::min(lo.shake, q.shake)};
+                    hi = {0, std::max(hi.rotation, q.rotation), std::max(hi.sin, q.sin),
+                          std::max(hi.shake, q.shake)};
                 }
-            auto inside = [](float v, float a, float b, float slack) { return v >= a - slack && v <= b + slack; };
-            bool ok = inside(r.rotation, lo.rotation, hi.rotation, 0.05f) && inside(r.sin, lo.sin, hi.sin, 1e-3f) &&
+            auto inside = [](float v, float a, float b, float slack) {
+                return v >= a - slack && v <= b + slack;
+            };
+            bool ok = inside(r.rotation, lo.rotation, hi.rotation, 0.05f) &&
+                      inside(r.sin, lo.sin, hi.sin, 1e-3f) &&
                       // at a jerk's first reading the slow average has moved by one frame's share,
                       // a little less in a shorter frame: 2 % more deviation at 120 Hz
                       inside(r.shake, lo.shake, hi.shake, 1e-3f + 0.03f * hi.shake);
             if (!ok && off++ < 3)
-                ADD_FAILURE() << hz << " Hz at " << r.t << " s: rotation " << r.rotation << " [" << lo.rotation
-                              << ", " << hi.rotation << "], sin " << r.sin << " [" << lo.sin << ", " << hi.sin
-                              << "], shake " << r.shake << " [" << lo.shake << ", " << hi.shake << "]";
+                ADD_FAILURE() << hz << " Hz at " << r.t << " s: rotation " << r.rotation << " ["
+                              << lo.rotation << ", " << hi.rotation << "], sin " << r.sin << " [" << lo.sin
+                              << ", " << hi.sin << "], shake " << r.shake << " [" << lo.shake << ", "
+                              << hi.shake << "]";
         }
         EXPECT_EQ(off, 0) << hz << " Hz readings off the 60 Hz curve";
     }
@@ -217,7 +223,8 @@ TEST_F(TiltTest, ABrokenSampleLeavesEveryValueFiniteAndPasses) {
         SCOPED_TRACE(r.what);
         Frames(100, still);
         Frames(3, r.sample);
-        for (float v : {rotor->Sin(), rotor->Angle(), rotor->ShakeRate(), glass->Rotation(), guide->Rotation()})
+        for (float v :
+             {rotor->Sin(), rotor->Angle(), rotor->ShakeRate(), glass->Rotation(), guide->Rotation()})
             EXPECT_TRUE(std::isfinite(v)) << v;
         Vec3 seen = Accelerometer::Get().Acceleration();
         EXPECT_LE(std::fabs(seen.x), Accelerometer::kMaxG);

@@ -15,7 +15,7 @@ using eng::Store;
 
 // A store in a temporary folder, installed as the current one.
 class StoredPrefsTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         store = Store::OpenFolder(dir.Path());
         scope = std::make_unique<Store::ScopedCurrent>(*store);

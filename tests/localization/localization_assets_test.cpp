@@ -73,7 +73,8 @@ TEST(LocalizationResource, HoldsEveryKeyTheGameUsesInAllFourLanguages) {
         const std::regex notWords(R"re(\\n|\{[A-Za-z_]+\})re");
         if (std::string(code) != "EN") {
             for (const auto& [key, text] : r.dictionary) {
-                EXPECT_FALSE(HasAsciiLetter(std::regex_replace(text, notWords, ""))) << key.ToString() << ": " << text;
+                EXPECT_FALSE(HasAsciiLetter(std::regex_replace(text, notWords, "")))
+                    << key.ToString() << ": " << text;
             }
         }
     }

@@ -171,7 +171,8 @@ TEST_F(LocalizationTest, AFirstEntryWithoutEnglishLosesOnlyItself) {
         EXPECT_EQ(s->GetLocalText("play"), r.play);
         EXPECT_EQ(s->GetLocalText("greeting"), r.greeting);
         EXPECT_FALSE(s->ResourceBroken());
-        EXPECT_EQ(log.Count("\"greeting\" has no EN text; it is skipped"), std::string(r.device) == "ru" ? 0 : 1);
+        EXPECT_EQ(log.Count("\"greeting\" has no EN text; it is skipped"),
+                  std::string(r.device) == "ru" ? 0 : 1);
     }
 }
 

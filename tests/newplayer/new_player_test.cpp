@@ -17,7 +17,7 @@ using D = NewPlayerFeatures::FeatureDate;
 namespace {
 
 class NewPlayer : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { Relaunch(); }
     void TearDown() override {
         NewPlayerFeatures::ResetCache();

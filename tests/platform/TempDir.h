@@ -14,7 +14,7 @@
 namespace testutil {
 
 class TempDir {
-  public:
+public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "bar-test-XXXXXX").string();
         path_ = mkdtemp(pattern.data()) ? pattern : std::string();
@@ -47,7 +47,7 @@ class TempDir {
         return ok;
     }
 
-  private:
+private:
     std::string path_;
 };
 

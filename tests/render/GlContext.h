@@ -15,8 +15,8 @@
 namespace testgl {
 
 // Mesa's driver libraries stay mapped until exit, so the few allocations the driver keeps for
-// its lifetime are reported under their own names (and matched by the suppressions in tests/TestEnvironment.cpp) instead of
-// as frames of an unloaded module.
+// its lifetime are reported under their own names (and matched by the suppressions in
+// tests/TestEnvironment.cpp) instead of as frames of an unloaded module.
 inline void PinDriverLibraries() {
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {

@@ -7,8 +7,8 @@
 
 #include "engine/app/App.h"
 #include "engine/core/Core.h"
-#include "engine/resources/Resources.h"
 #include "engine/render/Render.h"
+#include "engine/resources/Resources.h"
 #include "tests/platform/TempDir.h"
 
 using namespace eng;
@@ -163,8 +163,8 @@ TEST_F(TextureLoadTest, APathIsDecodedOnceAndSharedUntilItsLastUserLetsGo) {
     EXPECT_TRUE(request->IsDone()) << "nothing to wait for";
     ASSERT_TRUE(second.Ok() && many[0].Ok() && many[2].Ok() && request->GetTexture());
     EXPECT_FALSE(many[1].Ok());
-    std::vector<std::shared_ptr<Texture>> users{first.Value(), second.Value(), many[0].Value(), many[2].Value(),
-                                                request->GetTexture()};
+    std::vector<std::shared_ptr<Texture>> users{first.Value(), second.Value(), many[0].Value(),
+                                                many[2].Value(), request->GetTexture()};
     for (auto& u : users) {
         EXPECT_EQ(u->Handle(), users[0]->Handle());
         EXPECT_EQ(u->Width(), 3);
@@ -218,10 +218,12 @@ TEST_F(TextureLoadTest, ABackgroundLoadLandingAfterALoadOfTheSamePathSharesIt) {
 // size beyond the device, beyond the budget, or beyond what the file's data could hold (the 69-byte
 // fixture says 16000x16000 and would have cost 1 GiB before its first row failed).
 TEST_F(TextureLoadTest, AnImageBeyondTheLimitsOrItsDataIsRefusedFromItsHeader) {
-    std::string lying = testutil::ReadAll(std::string(BAR_SOURCE_ROOT) + "/tests/render/fixtures/lying_16000x16000.png");
+    std::string lying =
+        testutil::ReadAll(std::string(BAR_SOURCE_ROOT) + "/tests/render/fixtures/lying_16000x16000.png");
     ASSERT_EQ(lying.size(), 69u);
     std::string pic = testutil::ReadAll(dir / "Art/pic.png");  // 3x2
-    std::string jpeg = testutil::ReadAll(std::string(BAR_SOURCE_ROOT) + "/tests/render/fixtures/tiny_8x8.jpg");
+    std::string jpeg =
+        testutil::ReadAll(std::string(BAR_SOURCE_ROOT) + "/tests/render/fixtures/tiny_8x8.jpg");
     // Huffman tables that count more than 256 codes: the JPEG reader once wrote past its tables.
     std::string overflow =
         testutil::ReadAll(std::string(BAR_SOURCE_ROOT) + "/tests/render/fixtures/huffman_overflow.jpg");
@@ -242,9 +244,10 @@ TEST_F(TextureLoadTest, AnImageBeyondTheLimitsOrItsDataIsRefusedFromItsHeader) {
         {&overflow, {}, "JPEG"},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(testing::Message() << r.file->size() << " bytes, limits " << r.limits.maxSide << " a side, "
-                                        << r.limits.maxPixels << " pixels");
-        auto image = DecodeImage(reinterpret_cast<const uint8_t*>(r.file->data()), r.file->size(), false, r.limits);
+        SCOPED_TRACE(testing::Message() << r.file->size() << " bytes, limits " << r.limits.maxSide
+                                        << " a side, " << r.limits.maxPixels << " pixels");
+        auto image =
+            DecodeImage(reinterpret_cast<const uint8_t*>(r.file->data()), r.file->size(), false, r.limits);
         if (!r.refusal) {
             EXPECT_TRUE(image.Ok()) << image.ErrorMessage();
             continue;

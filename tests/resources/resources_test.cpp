@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 // An asset root with the shapes the game's content has, plus a folder beside it that no path
 // may reach.
 class ResourcesTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         root = dir / "assets";
         outside = dir / "outside";

@@ -1,9 +1,8 @@
 // One drink replayed through the real program: the scripted tilt and shake go through the event
 // path, the play screen's liquid fills, drains, waits for a shake and fills again.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
-
-#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,12 +16,12 @@
 #include "engine/core/Core.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/drink/LiquidManager.h"
-#include "game/screens/PopupAnimation.h"
 #include "game/drink/RotateByAccelerometer.h"
 #include "game/drink/WaterPouringDetector.h"
 #include "game/liquid/RippleSurface.h"
 #include "game/progress/view/MoneyManager.h"
 #include "game/scenes/Scenes.h"
+#include "game/screens/PopupAnimation.h"
 #include "tests/render/GlContext.h"
 
 namespace {
@@ -43,7 +42,8 @@ public:
 
 protected:
     void Start() override {
-        if (LiquidManager* lm = LiquidManager::Instance()) lm->OnFillCompleted.Connect(this, [] { ++*fills; });
+        if (LiquidManager* lm = LiquidManager::Instance())
+            lm->OnFillCompleted.Connect(this, [] { ++*fills; });
     }
     void LateUpdate() override {
         LiquidManager* lm = LiquidManager::Instance();
@@ -76,7 +76,8 @@ int* DrinkProbe::fills = nullptr;
 template <class P>
 void Replay(const char* tag, double frameTime, double seconds) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / (std::string("bar-drink-") + tag + "-" + std::to_string(::getpid()));
+    fs::path dir =
+        fs::temp_directory_path() / (std::string("bar-drink-") + tag + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     std::string saveDir = (dir / "save").string();
     std::string script = std::string(BAR_SOURCE_ROOT) + "/tests/drink/fixtures/drink_cycle.script";
@@ -86,10 +87,11 @@ void Replay(const char* tag, double frameTime, double seconds) {
     if (double(step) < frameTime) step = std::nextafter(step, 1.0f);
     std::string dt = fmt::format("{:.9g}", step);
     std::string frames = std::to_string(std::lround(seconds / frameTime));
-    const char* argv[] = {"game",     "--headless",        "--fixed-dt", dt.c_str(),      "--frames",
-                          frames.c_str(), "--seed",        "7",          "--script",      script.c_str(),
-                          "--assets", BAR_TEST_ASSET_ROOT, "--save-dir", saveDir.c_str(), "--size",
-                          "270x480",  "--scene",           "play"};
+    const char* argv[] = {"game",       "--headless",    "--fixed-dt", dt.c_str(),
+                          "--frames",   frames.c_str(),  "--seed",     "7",
+                          "--script",   script.c_str(),  "--assets",   BAR_TEST_ASSET_ROOT,
+                          "--save-dir", saveDir.c_str(), "--size",     "270x480",
+                          "--scene",    "play"};
     eng::GameDef def = GameScenes::Definition();
     auto setup = def.setup;
     def.setup = [setup](eng::App& app) {
@@ -110,7 +112,7 @@ enum Stage { Filling, Full, Pouring, Empty, Waiting, Refilling, Refilled, StageC
 const char* const kStageNames[] = {"filling", "full", "pouring", "empty", "waiting", "refilling", "refilled"};
 
 struct Trace {
-    double stageTime[StageCount];  // when each stage was first reached; -1 never
+    double stageTime[StageCount];                  // when each stage was first reached; -1 never
     std::vector<std::pair<double, float>> levels;  // (time, level) every frame
 };
 
@@ -211,7 +213,8 @@ TEST(DrinkCycleReplay, TheSameDrinkAtThirtySixtyAndOneHundredTwentyFramesASecond
     }
     for (const Rate& rate : rates) {
         std::string line = fmt::format("{:>3} Hz:", rate.tag);
-        for (int s = 0; s < StageCount; ++s) line += fmt::format(" {} {:.3f}", kStageNames[s], rate.trace.stageTime[s]);
+        for (int s = 0; s < StageCount; ++s)
+            line += fmt::format(" {} {:.3f}", kStageNames[s], rate.trace.stageTime[s]);
         std::printf("%s\n", line.c_str());
     }
     const Trace& ref = rates[0].trace;

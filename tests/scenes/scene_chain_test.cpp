@@ -20,11 +20,11 @@
 namespace {
 
 struct Seen {
-    int loadingFrames = 0;        // frames the loading screen was active
-    std::string lastPercent;      // the last percentage it showed
-    int shows = 0;                // interstitials shown
-    float alphaAtShow = -1;       // the cover's alpha when the ad started
-    std::string sceneAtShow;      // the active scene then
+    int loadingFrames = 0;    // frames the loading screen was active
+    std::string lastPercent;  // the last percentage it showed
+    int shows = 0;            // interstitials shown
+    float alphaAtShow = -1;   // the cover's alpha when the ad started
+    std::string sceneAtShow;  // the active scene then
     bool playReached = false;
     bool coverClearInPlay = false;
     bool coverCaughtTouchesInPlay = false;  // while it faded back in
@@ -72,8 +72,9 @@ TEST(SceneChain, LoadingScreenFadesToPlayWithAnInterstitialWhileBlack) {
     fs::path dir = fs::temp_directory_path() / ("bar-chain-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     std::string saveDir = (dir / "save").string();
-    const char* argv[] = {"game",     "--headless",        "--fixed-dt", "0.0166667",     "--frames", "150",
-                          "--assets", BAR_TEST_ASSET_ROOT, "--save-dir", saveDir.c_str(), "--size",   "270x480"};
+    const char* argv[] = {"game",       "--headless",    "--fixed-dt", "0.0166667",
+                          "--frames",   "150",           "--assets",   BAR_TEST_ASSET_ROOT,
+                          "--save-dir", saveDir.c_str(), "--size",     "270x480"};
     Seen seen;
     ChainProbe::seen = &seen;
     auto sdk = std::make_shared<fakeads::FakeAdsSdk>();

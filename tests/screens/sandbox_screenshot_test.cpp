@@ -2,14 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Core.h"
-#include "engine/resources/Resources.h"
 #include "engine/render/Render.h"
+#include "engine/resources/Resources.h"
 #include "engine/ui/UI.h"
 #include "game/scenes/UiSandbox.h"
 #include "game/screens/LabelFill.h"
+#include "tests/TestNeeds.h"
 #include "tests/render/GlContext.h"
 #include "tests/render/Golden.h"
-#include "tests/TestNeeds.h"
 
 using namespace eng;
 

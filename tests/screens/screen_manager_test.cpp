@@ -315,7 +315,7 @@ TEST_F(ScreensTest, ADoubleTapRunsOneSwitchAndTheNextTapAfterItWorks) {
 
     m->MoveToScreen(3, true);
     EXPECT_TRUE(ScreenManager::IsSwitching());
-    m->MoveToScreen(1, true);      // the same button twice
+    m->MoveToScreen(1, true);  // the same button twice
     Frame();
     other->MoveToScreen(4, true);  // another screen's button under the same finger
     EXPECT_FALSE(ScreenManager::HashLoading().contains(1));
@@ -356,7 +356,8 @@ TEST_F(ScreensTest, AManagerDestroyedMidSwitchGivesUpAndTheNextSwitchWorks) {
     EXPECT_EQ(ActiveIndex(), 2) << "nothing activated the preload";
     EXPECT_EQ(fades, 0);
     EXPECT_EQ(ads->ShowCount(AdsController::AdsEvent::SceneAndPopup), 0) << "no ad for a switch given up";
-    EXPECT_FLOAT_EQ(blinker->GetColor().a, 0.0f) << "the cover does not stay down over a screen nobody leaves";
+    EXPECT_FLOAT_EQ(blinker->GetColor().a, 0.0f)
+        << "the cover does not stay down over a screen nobody leaves";
     EXPECT_FALSE(blinker->RaycastTarget());
     EXPECT_TRUE(ScreenManager::HashLoading().contains(3)) << "the preload waits for the next switch";
 
@@ -371,9 +372,10 @@ TEST_F(ScreensTest, AManagerDestroyedMidSwitchGivesUpAndTheNextSwitchWorks) {
 
 TEST_F(ScreensTest, TheAdShowsOnceTheScreenIsBlackWhileTheLoadGoesOn) {
     std::atomic<bool> gate{false};
-    engine->Scenes().Register(3, {"scene3",
-                                  [](eng::Scene& s) { s.CreateNode("Screen Manager")->AddComponent<TestManager>(); },
-                                  {[&gate] { gate.wait(false); }}});
+    engine->Scenes().Register(
+        3, {"scene3",
+            [](eng::Scene& s) { s.CreateNode("Screen Manager")->AddComponent<TestManager>(); },
+            {[&gate] { gate.wait(false); }}});
     AdsController* ads = AddAds();
     InterScreen* fader = AddFader(0.2f);
     engine->Scenes().LoadScene(2);
@@ -410,8 +412,8 @@ TEST_F(ScreensTest, LoadingPercentageReadsTheHeldBackMark) {
         const char* text;
     };
     const Row rows[] = {
-        {{0.45f}, "50 %"},      {{0.9f, 0.0f}, "50 %"}, {{0.89f}, "99 %"}, {{0.8999f}, "99 %"},
-        {{0.9f, 0.9f}, "100 %"}, {{}, "100 %"},        {{0.0f}, "0 %"},
+        {{0.45f}, "50 %"},       {{0.9f, 0.0f}, "50 %"}, {{0.89f}, "99 %"}, {{0.8999f}, "99 %"},
+        {{0.9f, 0.9f}, "100 %"}, {{}, "100 %"},          {{0.0f}, "0 %"},
     };
     for (const Row& row : rows) EXPECT_EQ(LoadingScreenManager::ProgressText(row.progress), row.text);
 }
@@ -419,16 +421,18 @@ TEST_F(ScreensTest, LoadingPercentageReadsTheHeldBackMark) {
 TEST_F(ScreensTest, LoadingScreenMovesOnWhenEverythingIsHeldBack) {
     // Scene 1 is a loading screen that loads scene 2 (single) and scene 4 (additive).
     std::atomic<bool> gate{false};
-    engine->Scenes().Register(2, {"scene2",
-                                  [](eng::Scene& s) { s.CreateNode("Screen Manager")->AddComponent<TestManager>(); },
-                                  {[&gate] { gate.wait(false); }}});
-    engine->Scenes().Register(1, {"loading", [](eng::Scene& s) {
-                                      eng::Node* label = s.CreateNode("Percent");
-                                      auto* text = label->AddComponent<eng::Text>();
-                                      auto* m = s.CreateNode("Screen Manager")->AddComponent<LoadingScreenManager>();
-                                      m->indicator = text;
-                                      m->settings = {{2, eng::LoadSceneMode::Single}, {4, eng::LoadSceneMode::Additive}};
-                                  }});
+    engine->Scenes().Register(
+        2, {"scene2",
+            [](eng::Scene& s) { s.CreateNode("Screen Manager")->AddComponent<TestManager>(); },
+            {[&gate] { gate.wait(false); }}});
+    engine->Scenes().Register(
+        1, {"loading", [](eng::Scene& s) {
+                eng::Node* label = s.CreateNode("Percent");
+                auto* text = label->AddComponent<eng::Text>();
+                auto* m = s.CreateNode("Screen Manager")->AddComponent<LoadingScreenManager>();
+                m->indicator = text;
+                m->settings = {{2, eng::LoadSceneMode::Single}, {4, eng::LoadSceneMode::Additive}};
+            }});
     engine->Scenes().LoadScene(1);
     Frames(3);
     auto* loading = engine->FindObjectOfType<LoadingScreenManager>();

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Core.h"
-#include "engine/resources/Resources.h"
 #include "engine/render/Render.h"
+#include "engine/resources/Resources.h"
 #include "engine/ui/UI.h"
 
 namespace testui {

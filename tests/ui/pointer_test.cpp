@@ -146,8 +146,8 @@ TEST_F(PointerTest, DragBeginsPastTheThresholdAndTakesTheTouchFromAButton) {
     std::vector<std::string> seen;
     trigger->OnBeginDragEvent.Connect(
         trigger, [&](PointerEventData& e) { seen.push_back(fmt::format("begin {}", e.position.y)); });
-    trigger->OnDragEvent.Connect(trigger,
-                            [&](PointerEventData& e) { seen.push_back(fmt::format("drag {}", e.delta.y)); });
+    trigger->OnDragEvent.Connect(
+        trigger, [&](PointerEventData& e) { seen.push_back(fmt::format("drag {}", e.delta.y)); });
     trigger->OnEndDragEvent.Connect(trigger, [&](PointerEventData&) { seen.push_back("end"); });
     int clicks = 0;
     MakeButton(area, "button", {0, 0}, {200, 200}, &clicks);

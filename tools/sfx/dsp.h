@@ -20,7 +20,7 @@ inline int Samples(float seconds) {
 
 // Deterministic random stream (xorshift64*), so every build writes the same files.
 class Rng {
-  public:
+public:
     explicit Rng(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
     uint64_t Next() {
         state_ ^= state_ >> 12;
@@ -34,13 +34,13 @@ class Rng {
     // Uniform in [-1, 1).
     float Bipolar() { return Uniform() * 2.0f - 1.0f; }
 
-  private:
+private:
     uint64_t state_;
 };
 
 // Pink-ish noise (Paul Kellet's economy filter over white noise).
 class PinkNoise {
-  public:
+public:
     float Next(Rng& rng) {
         const float w = rng.Bipolar();
         b0_ = 0.99765f * b0_ + w * 0.0990460f;
@@ -49,13 +49,13 @@ class PinkNoise {
         return (b0_ + b1_ + b2_ + w * 0.1848f) * 0.22f;
     }
 
-  private:
+private:
     float b0_ = 0, b1_ = 0, b2_ = 0;
 };
 
 // RBJ cookbook biquad; coefficients can be changed while running (sweeps).
 class Biquad {
-  public:
+public:
     enum class Type { kLowPass, kHighPass, kBandPass, kPeak };
 
     void Set(Type type, float freq, float q, float gain_db = 0.0f) {
@@ -93,18 +93,18 @@ class Biquad {
         return y;
     }
 
-  private:
+private:
     float b0_ = 1, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;
     float x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
 };
 
 // One-pole low-pass, for smoothing control signals and gentle tone shaping.
 class OnePole {
-  public:
+public:
     void SetCutoff(float freq) { k_ = 1.0f - std::exp(-kTwoPi * freq / kRate); }
     float Process(float x) { return y_ += k_ * (x - y_); }
 
-  private:
+private:
     float k_ = 1.0f, y_ = 0.0f;
 };
 
@@ -231,7 +231,7 @@ inline std::vector<float> FmTone(float freq, float ratio, float index, float sec
 
 // Schroeder-style stereo reverb: four combs and two allpasses per side, slightly different lengths.
 class Reverb {
-  public:
+public:
     Reverb(float room, float damp) {
         const int comb_l[4] = {1557, 1617, 1491, 1422};
         const int ap[2] = {556, 441};
@@ -257,7 +257,7 @@ class Reverb {
         }
     }
 
-  private:
+private:
     struct Comb {
         std::vector<float> buf;
         size_t idx = 0;

@@ -11,7 +11,7 @@ namespace {
 using Buf = std::vector<float>;
 
 class Song {
-  public:
+public:
     Song(float bpm, int beats, uint64_t seed)
         : beat_(60.0f / bpm), length_(Samples(beats * 60.0f / bpm)), rng_(seed) {
         l_.assign(static_cast<size_t>(length_ * 2 + Samples(0.5f)), 0.0f);
@@ -40,7 +40,7 @@ class Song {
         Normalize(left, right, 0.8f);
     }
 
-  private:
+private:
     float beat_;
     int length_;
     Rng rng_;

@@ -18,7 +18,7 @@ using SteadyClock = std::chrono::steady_clock;
 // The SDK's own thread: runs tasks at their due time, in the order they were scheduled when due
 // together. Shared by the SDK and its ads, so an ad that outlives the SDK schedules nothing.
 class Dispatcher {
-  public:
+public:
     Dispatcher() : thread_([this] { Loop(); }) {}
     ~Dispatcher() { Stop(); }
 
@@ -62,7 +62,7 @@ class Dispatcher {
         wake_.notify_all();
     }
 
-  private:
+private:
     void Loop() {
         std::unique_lock lock(mutex_);
         while (!stop_) {
@@ -93,9 +93,7 @@ class Dispatcher {
 
     // Under mutex_. With real time every scheduled task counts as due, so WaitIdle waits them all out.
     SteadyClock::time_point Now() const { return manualNow_ ? *manualNow_ : SteadyClock::now(); }
-    bool AnyDue() const {
-        return !tasks_.empty() && (!manualNow_ || tasks_.begin()->first <= *manualNow_);
-    }
+    bool AnyDue() const { return !tasks_.empty() && (!manualNow_ || tasks_.begin()->first <= *manualNow_); }
 
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
@@ -227,7 +225,7 @@ using Core = DesktopAdsSdk::Core;
 // ---------------------------------------------------------------------------------------------
 
 class HouseInterstitial : public InterstitialAd {
-  public:
+public:
     using State = AdState<InterstitialListener>;
 
     HouseInterstitial(std::shared_ptr<Core> core, InterstitialListener l)
@@ -264,7 +262,7 @@ class HouseInterstitial : public InterstitialAd {
         Notify(d, st_, &InterstitialListener::onAdOpening, 0.0);
     }
 
-  private:
+private:
     std::shared_ptr<Core> core_;
     std::shared_ptr<State> st_;
 };
@@ -272,7 +270,7 @@ class HouseInterstitial : public InterstitialAd {
 // ---------------------------------------------------------------------------------------------
 
 class HouseBanner : public BannerView {
-  public:
+public:
     struct State : AdState<BannerListener> {
         bool visible = true;
         float height = 0;
@@ -309,7 +307,7 @@ class HouseBanner : public BannerView {
         return st_->loaded ? st_->height : 0.0f;
     }
 
-  private:
+private:
     // Main thread: draws the strip as the banner's state says now.
     static void Refresh(Core& core, State& st) {
         HouseAdView* v = core.View();
@@ -338,7 +336,7 @@ class HouseBanner : public BannerView {
 // ---------------------------------------------------------------------------------------------
 
 class HouseRewardedVideo : public RewardedVideoAd {
-  public:
+public:
     using State = AdState<RewardedVideoListener>;
 
     explicit HouseRewardedVideo(std::shared_ptr<Core> core)
@@ -380,7 +378,7 @@ class HouseRewardedVideo : public RewardedVideoAd {
         Notify(d, st_, &RewardedVideoListener::onAdStarted, 0.0);
     }
 
-  private:
+private:
     std::shared_ptr<Core> core_;
     std::shared_ptr<State> st_;
 };

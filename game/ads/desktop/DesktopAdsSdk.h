@@ -17,7 +17,7 @@
 #include "game/ads/desktop/HouseAdView.h"
 
 class DesktopAdsSdk : public AdsSdk {
-  public:
+public:
     DesktopAdsSdk(HouseAdsSettings settings, eng::Ref<HouseAdView> view);
     // Stops the SDK thread; notifications not yet delivered are dropped.
     ~DesktopAdsSdk() override;
@@ -42,7 +42,7 @@ class DesktopAdsSdk : public AdsSdk {
 
     struct Core;
 
-  private:
+private:
     std::shared_ptr<Core> core_;
     std::unique_ptr<RewardedVideoAd> rewarded_;
 };

@@ -19,7 +19,7 @@
 #include "game/ads/desktop/HouseAdView.h"
 
 class HouseAdOverlay : public HouseAdView {
-  public:
+public:
     // Above every canvas of the game.
     static constexpr int kSortingOrder = 30000;
 
@@ -42,12 +42,12 @@ class HouseAdOverlay : public HouseAdView {
     eng::Button* SkipButton() const { return skipButton_.Get(); }
     eng::Button* RewardedCloseButton() const { return rewardedCloseButton_.Get(); }
 
-  protected:
+protected:
     void Awake() override;
     void Update() override;
     void LateUpdate() override;
 
-  private:
+private:
     void Build();
     void CloseInterstitial();
     void EndRewarded();

@@ -9,7 +9,7 @@
 #include "engine/core/Component.h"
 
 class HouseAdView : public eng::Component {
-  public:
+public:
     struct RewardedHandlers {
         std::function<void()> rewarded;  // the countdown reached its end
         std::function<void()> closed;    // the video was dismissed: skipped, or closed after the end

@@ -45,14 +45,14 @@ void BuildScene(eng::Scene& scene, eng::Color backdrop, const char* caption) {
 
 // Plays the session once the services are set up.
 class Director : public eng::Component {
-  public:
+public:
     std::string mode;
     eng::Ref<AdsController> ads;
 
-  protected:
+protected:
     void Start() override { StartRoutine(Play()); }
 
-  private:
+private:
     eng::Routine Play() {
         auto ready = [this] {
             AdsController* c = ads.Get();

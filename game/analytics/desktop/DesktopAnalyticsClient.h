@@ -16,7 +16,7 @@
 #include "game/analytics/AnalyticsClient.h"
 
 class DesktopAnalyticsClient : public AnalyticsClient {
-  public:
+public:
     static constexpr const char* kFileName = "analytics.jsonl";
     static constexpr const char* kSettingsPath = "Settings/analytics";
 
@@ -44,7 +44,7 @@ class DesktopAnalyticsClient : public AnalyticsClient {
 
     const std::string& FilePath() const { return path_; }
 
-  private:
+private:
     void Write(const std::string& name, const std::vector<AnalyticsParameter>& parameters);
 
     Settings settings_;

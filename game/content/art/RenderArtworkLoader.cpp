@@ -6,7 +6,7 @@
 
 namespace {
 class TextureArtworkRequest : public ArtworkLoader::Request {
-  public:
+public:
     explicit TextureArtworkRequest(std::shared_ptr<eng::TextureRequest> r) : request_(std::move(r)) {}
     bool IsDone() override { return request_->IsDone(); }
     UnitSprite Asset() override { return request_->IsDone() ? request_->GetSprite() : nullptr; }
@@ -17,7 +17,7 @@ class TextureArtworkRequest : public ArtworkLoader::Request {
         });
     }
 
-  private:
+private:
     std::shared_ptr<eng::TextureRequest> request_;
 };
 }  // namespace

@@ -4,7 +4,7 @@
 #include "game/content/ArtworkLoader.h"
 
 class RenderArtworkLoader : public ArtworkLoader {
-  public:
+public:
     UnitSprite LoadSprite(const std::string& path) override;
     void ReleaseSprite(const UnitSprite& sprite) override;
     std::shared_ptr<Request> StartLoad(const std::string& path) override;

@@ -14,7 +14,7 @@ namespace {
 
 // A house-ad view that remembers what it was asked to show; the test plays the player.
 class ScriptedHouseAdView : public HouseAdView {
-  public:
+public:
     bool ShowInterstitial(std::function<void()> closed) override {
         if (busy) return false;
         ++interstitials;
@@ -66,7 +66,7 @@ HouseAdsSettings Instant() {
 }
 
 class DesktopAdsSdkTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { eng::MainThreadQueue::Get().Clear(); }
     eng::Engine engine;
     ScriptedHouseAdView* view = engine.CreateNode("HouseAds")->AddComponent<ScriptedHouseAdView>();
@@ -206,7 +206,7 @@ TEST_F(DesktopAdsSdkTest, ShowsWithoutAViewOrWhileBusyFail) {
 
 // The whole chain: controller, house-ad SDK thread, main-thread queue, view.
 class HouseAdsWithControllerTest : public DesktopAdsSdkTest {
-  protected:
+protected:
     AdsController* Make(HouseAdsSettings s = Instant()) {
         sdk = std::make_shared<DesktopAdsSdk>(s, view);
         auto* c = engine.CreateNode("Ads")->AddComponent<AdsController>();

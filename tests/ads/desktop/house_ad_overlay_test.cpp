@@ -12,7 +12,7 @@ using VideoResult = AdsController::VideoResult;
 namespace {
 
 class HouseAdOverlayTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         eng::MainThreadQueue::Get().Clear();
         engine.GetClock().maximumDeltaTime = 10.0f;

@@ -113,7 +113,8 @@ TEST(DesktopAnalyticsClientTest, SettingsAreCheckedKeyByKey) {
         {R"({"readyLatencySeconds": "soon"})", "\"readyLatencySeconds\" must be a number"},
         {R"({"readyLatencySeconds": -1})", "\"readyLatencySeconds\" must be in [0, 600]"},
         {R"({"dependencyStatus": "Fine"})", "\"dependencyStatus\" \"Fine\" is not a known status"},
-        {R"({"readyLatencySeconds": 1e999})", "the settings are not valid JSON: number overflow parsing '1e999'"},
+        {R"({"readyLatencySeconds": 1e999})",
+         "the settings are not valid JSON: number overflow parsing '1e999'"},
         {R"({"readyLatencySeconds": 1, "readyLatencySeconds": 2})", ""},
     };
     for (const Row& row : rows) {
@@ -124,7 +125,8 @@ TEST(DesktopAnalyticsClientTest, SettingsAreCheckedKeyByKey) {
         }
     }
     eng::LogCapture log;
-    auto twice = DesktopAnalyticsClient::ParseSettings(R"({"readyLatencySeconds": 1, "readyLatencySeconds": 2})");
+    auto twice =
+        DesktopAnalyticsClient::ParseSettings(R"({"readyLatencySeconds": 1, "readyLatencySeconds": 2})");
     EXPECT_EQ(twice->readyLatencySeconds, 2.0) << "the last one wins";
     EXPECT_TRUE(log.Contains("\"readyLatencySeconds\" is given more than once"));
     auto s = DesktopAnalyticsClient::ParseSettings(rows[0].json);

@@ -108,6 +108,15 @@ std::string RefuseImage(uint64_t w, uint64_t h, uint64_t bitsPerPixel, std::opti
     return {};
 }
 
+// Out of line, so no variable of these allocations lives in a frame that libpng or libjpeg may jump
+// back into (GCC rightly warns that a longjmp could clobber it there).
+[[gnu::noinline]] void AllocatePixels(ImageData& out, size_t w, size_t h) {
+    out.rgba.resize(w * h * 4);
+}
+[[gnu::noinline]] void AllocateRows(std::vector<png_bytep>& rows, size_t h) {
+    rows.resize(h);
+}
+
 std::optional<Result<ImageData>> DecodePng(const uint8_t* bytes, size_t size, bool bottomRowFirst,
                                            const ImageLimits& limits) {
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -154,8 +163,8 @@ std::optional<Result<ImageData>> DecodePng(const uint8_t* bytes, size_t size, bo
     png_read_update_info(png, info);
     out.width = int(w);
     out.height = int(h);
-    out.rgba.resize(size_t(w) * h * 4);
-    rows.resize(h);
+    AllocatePixels(out, w, h);
+    AllocateRows(rows, h);
     for (png_uint_32 y = 0; y < h; ++y)
         rows[y] = out.rgba.data() + size_t(bottomRowFirst ? h - 1 - y : y) * w * 4;
     out.bottomRowFirst = bottomRowFirst;
@@ -205,7 +214,7 @@ std::optional<Result<ImageData>> DecodeJpeg(const uint8_t* bytes, size_t size, b
     const size_t w = jpeg.output_width, h = jpeg.output_height;
     out.width = int(w);
     out.height = int(h);
-    out.rgba.resize(w * h * 4);
+    AllocatePixels(out, w, h);
     out.bottomRowFirst = bottomRowFirst;
     while (jpeg.output_scanline < h) {
         size_t y = jpeg.output_scanline;

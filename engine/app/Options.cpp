@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace eng {
 namespace {
@@ -10,7 +11,10 @@ bool ParseFloat(const std::string& s, float& out) {
     char* end = nullptr;
     errno = 0;
     double v = std::strtod(s.c_str(), &end);
-    if (errno || end == s.c_str() || *end || !std::isfinite(v)) return false;
+    // A double beyond float's range would turn into infinity (and is undefined to convert).
+    if (errno || end == s.c_str() || *end || !std::isfinite(v) ||
+        std::fabs(v) > std::numeric_limits<float>::max())
+        return false;
     out = float(v);
     return true;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/Options.h"
 #include "engine/app/Script.h"
 #include "engine/core/Core.h"
 #include "engine/render/Texture.h"
@@ -98,6 +99,28 @@ TEST(Program, FramesAndScreenshotsAreWhatTheCommandLineAsks) {
         EXPECT_EQ(FrameCounter::frames, r.frames);
     }
     EXPECT_TRUE(std::filesystem::is_regular_file(dir.Path() + "/shot.png"));
+}
+
+// Numbers are checked against float's range, not double's: 1e100 is a finite double but would be
+// an infinite screenshot time (found by the command-line fuzz target).
+TEST(CommandLine, NumbersBeyondAFloatAreRefused) {
+    struct Row {
+        std::vector<std::string> args;
+        bool ok;
+    } rows[] = {
+        {{"--screenshot", "1e100:shot.png"}, false},
+        {{"--screenshot", "3.4e38:shot.png"}, true},
+        {{"--screenshot", "3.5e38:shot.png"}, false},
+        {{"--fixed-dt", "0.02"}, true},
+        {{"--fixed-dt", "-1e100"}, false},
+    };
+    for (const Row& r : rows) {
+        std::vector<const char*> argv{"cocktailbar"};
+        for (const auto& a : r.args) argv.push_back(a.c_str());
+        argv.push_back(nullptr);
+        auto parsed = eng::Options::Parse(int(argv.size()) - 1, argv.data());
+        EXPECT_EQ(bool(parsed), r.ok) << r.args[0] << " " << r.args[1];
+    }
 }
 
 TEST(ScriptFile, AFolderOrAMissingFileIsNoScript) {

@@ -458,8 +458,10 @@ struct DecodedAhead {
 };
 
 DecodedAhead& Ahead() {
-    static DecodedAhead ahead;
-    return ahead;
+    // Never destroyed: a preload job still decoding on a worker when the program exits (a quit
+    // while a scene loads) would otherwise write into a map the exit handlers already freed.
+    static auto* ahead = new DecodedAhead;
+    return *ahead;
 }
 
 std::optional<ImageData> TakeDecodedAhead(std::string_view path) {

@@ -9,27 +9,13 @@
 #include "game/layout/RotationChangeListener.h"
 #include "game/layout/SizeByCanvas.h"
 #include "game/layout/iOSDisable.h"
+#include "tests/layout/CanvasTestBase.h"
 
 using namespace eng;
 
 namespace {
 
-class LayoutTest : public ::testing::Test {
-protected:
-    LayoutTest() {
-        auto& r = engine.GetSystem<Renderer>();
-        r.SetDevice(std::make_shared<NullDevice>());
-        r.SetDrawableSize(1080, 1920);
-    }
-    Node* MakeCanvas(Vec2 reference) {
-        Node* n = engine.CreateNode("Canvas");
-        n->AddComponent<Canvas>();
-        n->AddComponent<CanvasScaler>()->referenceResolution = reference;
-        return n;
-    }
-    void Frame(float dt = 1.0f / 60) { engine.Frame(dt); }
-    Engine engine;
-};
+class LayoutTest : public testutil::CanvasTestBase {};
 
 // What a subclass sees when it is asked to fit.
 struct Fitter : SizeByCanvas {

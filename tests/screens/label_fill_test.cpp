@@ -7,27 +7,13 @@
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
 #include "game/screens/LabelFill.h"
+#include "tests/layout/CanvasTestBase.h"
 
 using namespace eng;
 
 namespace {
 
-class LabelFillBase : public ::testing::Test {
-protected:
-    LabelFillBase() {
-        auto& r = engine.GetSystem<Renderer>();
-        r.SetDevice(std::make_shared<NullDevice>());
-        r.SetDrawableSize(1080, 1920);
-    }
-    Node* MakeCanvas(Vec2 reference) {
-        Node* n = engine.CreateNode("Canvas");
-        n->AddComponent<Canvas>();
-        n->AddComponent<CanvasScaler>()->referenceResolution = reference;
-        return n;
-    }
-    void Frame(float dt = 1.0f / 60) { engine.Frame(dt); }
-    Engine engine;
-};
+class LabelFillBase : public testutil::CanvasTestBase {};
 
 class LabelFillTest : public LabelFillBase {
 protected:

@@ -7,6 +7,15 @@
 
 #include <cstring>
 
+// The leak checker's stop-the-world tracer walks the dynamic TLS blocks it saw handed out through
+// __tls_get_addr. With this toolchain and glibc that record goes stale once the driver's threads
+// come and go (a range like 0x200f-0x1800003111), and the tracer dies on it with SIGSEGV in about
+// one run in twelve, failing a test that passed. Our own thread_local data is static TLS, which is
+// still scanned, so only the driver's dynamic TLS goes unwatched; its leaks are forgiven below anyway.
+extern "C" const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
+
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libEGL_mesa\nleak:libgallium\nleak:swrast_dri\nleak:libLLVM\nleak:libglapi\nleak:libdrm\n";
 }

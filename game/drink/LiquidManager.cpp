@@ -17,6 +17,7 @@
 #include "game/drink/RotateByAccelerometer.h"
 #include "game/drink/WaterPouringDetector.h"
 #include "game/liquid/RippleSurface.h"
+#include "game/progress/view/QuestManager.h"
 #include "game/screens/PlayScreenTweens.h"
 #include "game/screens/PopupAnimation.h"
 
@@ -142,6 +143,7 @@ void LiquidManager::FillProgress() {
         isFilling_ = false;
         if (auto* r = rotor.Get()) r->AllowRotation(true, this);
         eng::Log::Info("LIQUID: the glass is full");
+        if (QuestManager* quests = QuestManager::Instance()) quests->RegisterProgress(QuestType::Fill, 1);
         OnFillCompleted.Emit();
     } else if (progress > FIX_ROTOR_FILL_PROGRESS) {
         if (auto* r = rotor.Get()) r->AllowRotation(true, this);

@@ -5,6 +5,7 @@
 #include "game/audio/AudioComponent.h"
 #include "game/localization/LoomLocalizeMe.h"
 #include "game/progress/view/MoneyManager.h"
+#include "game/progress/view/QuestManager.h"
 #include "game/scenes/GlassRig.h"
 #include "game/scenes/WindowKit.h"
 #include "game/screens/PlayScreenManager.h"
@@ -115,6 +116,7 @@ Frame Build(eng::Scene& scene, Node* canvas, AudioComponent* music) {
     NotYet(addButton);
     f.money = scene.CreateNode("Money")->AddComponent<MoneyManager>();
     f.money->currencyText = coinLabel;
+    scene.CreateNode("Quests")->AddComponent<QuestManager>();
 
     // The shake hint grows in when the glass waits for a shake.
     Node* hint = canvas->CreateChild("Shake Hint");

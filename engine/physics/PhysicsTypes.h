@@ -44,6 +44,8 @@ struct QueryFilter {
     float minDepth = -std::numeric_limits<float>::infinity();
     float maxDepth = std::numeric_limits<float>::infinity();
     bool hitTriggers = true;
+    // A trigger the query sees even when hitTriggers is false (the one a probe looks for).
+    const Collider2D* alsoTrigger = nullptr;
 };
 
 struct RaycastHit2D {

@@ -11,7 +11,7 @@ namespace eng {
 namespace {
 bool PassesFilter(const Collider2D* c, const b2Fixture* f, const QueryFilter& filter) {
     if (!c || !c->IsActiveAndEnabled()) return false;
-    if (!filter.hitTriggers && f->IsSensor()) return false;
+    if (!filter.hitTriggers && f->IsSensor() && c != filter.alsoTrigger) return false;
     int layer = c->GetNode()->Layer();
     if (layer < 0 || layer > 31 || !(filter.layerMask & (1u << layer))) return false;
     float z = c->GetNode()->Position().z;

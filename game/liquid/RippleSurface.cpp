@@ -486,7 +486,10 @@ void RippleSurface::OnTriggerEnter2D(eng::Collider2D& other) {
             filter.layerMask = collisionMask;
             filter.minDepth = collisionMinimumDepth;
             filter.maxDepth = collisionMaximumDepth;
-            filter.hitTriggers = false;  // probes look for things, not for areas such as the play field
+            // Probes look for things, not for areas such as the play field; a trigger that is
+            // a thing (the mixer's blades) is seen when it is the one that entered.
+            filter.hitTriggers = false;
+            filter.alsoTrigger = &other;
             eng::Affine2 m = node().LocalToWorld();
             Vec2 sumPoint;
             float sumDisturbance = 0;
@@ -494,10 +497,9 @@ void RippleSurface::OnTriggerEnter2D(eng::Collider2D& other) {
             for (int i = layout_.FirstSimulated(); i <= layout_.LastSimulated(); ++i) {
                 Vec2 start = m.Apply(SurfacePoint(i));
                 eng::RaycastHit2D hit = world->Raycast(start, {0, 1}, collisionRaycastMaxDistance, filter);
-                // Only a moving body counts: the glass around the liquid touches it too.
-                if (!hit || hit.collider != &other || !hit.rigidbody ||
-                    hit.rigidbody->BodyType() != eng::RigidbodyType2D::Dynamic)
-                    continue;
+                // Only a collider on a body of its own counts, dynamic or moved by code (the
+                // mixer); a body-less area does not.
+                if (!hit || hit.collider != &other || !hit.rigidbody) continue;
                 sumPoint += hit.point;
                 float vy = hit.rigidbody->GetPointVelocity(start).y;
                 float d = ClampLoose(-(vy * velocityMultiplier), minimumDisturbance, maximumDisturbance);

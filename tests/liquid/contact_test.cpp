@@ -67,15 +67,14 @@ TEST_F(LiquidTest, AnItemFromBelowRaisesTheEventButNoRipple) {
     EXPECT_FLOAT_EQ(audio->Pitch(), 2) << "no sound";
 }
 
-TEST_F(LiquidTest, ContactRipplesIgnoreOtherLayersAndNonDynamicBodies) {
+TEST_F(LiquidTest, ContactRipplesIgnoreOtherLayersAndBodilessAreas) {
     engine.GetSystem<PhysicsWorld>().SetGravity({0, 0});
     MakeLiquid({3.2f, 3.2f});
     Entered entered(*liquid);
-    // A kinematic paddle pushed into the liquid: it enters, but is no falling item.
-    Node* paddle = engine.CreateNode("paddle");
-    paddle->SetLocalPosition({-0.5f, 1.9f, 0});
-    paddle->AddComponent<Rigidbody2D>(RigidbodyType2D::Kinematic);
-    paddle->AddComponent<BoxCollider2D>(Vec2{0.5f, 0.5f});
+    // An area without a body of its own moved into the liquid: it enters, but is no thing.
+    Node* area = engine.CreateNode("area");
+    area->SetLocalPosition({-0.5f, 1.9f, 0});
+    area->AddComponent<BoxCollider2D>(Vec2{0.5f, 0.5f});
     // A falling item on a layer outside the mask.
     Node* item = engine.CreateNode("item");
     item->SetLocalPosition({0.8f, 1.9f, 0});
@@ -83,10 +82,33 @@ TEST_F(LiquidTest, ContactRipplesIgnoreOtherLayersAndNonDynamicBodies) {
     item->AddComponent<Rigidbody2D>()->SetVelocity({0, -3});
     item->AddComponent<BoxCollider2D>(Vec2{0.5f, 0.5f});
     liquid->SetCollisionMask(~(1u << 7));
-    paddle->SetLocalPosition({-0.5f, 1.5f, 0});
+    area->SetLocalPosition({-0.5f, 1.5f, 0});
     Steps(3);
     EXPECT_EQ(entered.colliders.size(), 2u);
     EXPECT_FALSE(liquid->IsSimulating());
+}
+
+// The mixer: a trigger on a body moved by code, lowered into the liquid.
+TEST_F(LiquidTest, AKinematicTriggerLoweredIntoTheLiquidRipplesIt) {
+    engine.GetSystem<PhysicsWorld>().SetGravity({0, 0});
+    MakeLiquid({3.2f, 3.2f});
+    Entered entered(*liquid);
+    Node* blades = engine.CreateNode("blades");
+    blades->SetLocalPosition({-0.5f, 1.9f, 0});
+    blades->AddComponent<Rigidbody2D>(RigidbodyType2D::Kinematic);
+    auto* trigger = blades->AddComponent<BoxCollider2D>(Vec2{0.5f, 0.5f});
+    trigger->SetIsTrigger(true);
+    Steps(1);
+    blades->SetLocalPosition({-0.5f, 1.5f, 0});
+    Steps(3);
+    ASSERT_EQ(entered.colliders, (std::vector<Collider2D*>{trigger}));
+    EXPECT_TRUE(liquid->IsSimulating());
+    int deepest = 0;
+    for (int k = 1; k < Count(); ++k)
+        if (liquid->Velocities()[size_t(k)] < liquid->Velocities()[size_t(deepest)]) deepest = k;
+    EXPECT_LT(liquid->Velocities()[size_t(deepest)], 0);
+    EXPECT_LT(std::fabs(liquid->Vertices()[size_t(2 * deepest)].x + 0.5f), 0.25f)
+        << "pushed down under the blades";
 }
 
 TEST_F(LiquidTest, ItemsFloatInTheLiquid) {

@@ -29,6 +29,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Render.h"
 #include "engine/resources/Resources.h"
+#include "engine/slicer/SpriteSlicer.h"
 #include "engine/store/Store.h"
 #include "game/ads/AdsController.h"
 #include "game/ads/AdsSettings.h"
@@ -39,10 +40,12 @@
 #include "game/content/IngredientData.h"
 #include "game/content/StickerData.h"
 #include "game/content/art/RenderArtworkLoader.h"
+#include "game/drink/DrinkController.h"
 #include "game/drink/Floater.h"
 #include "game/drink/GlassRect.h"
 #include "game/drink/IngredientDropper.h"
 #include "game/drink/LiquidManager.h"
+#include "game/drink/ToolsManager.h"
 #include "game/foundation/LogUtility.h"
 #include "game/newplayer/NewPlayerFeatures.h"
 #include "game/progress/view/MoneyManager.h"
@@ -151,9 +154,9 @@ public:
         for (int round = 0; round < 10; ++round) {
             if (std::string error = DropFloaters(engine, kFloaters - LiveFloaters()); !error.empty())
                 return error;
-            int before = poured_;
+            int before = Poured();
             for (int i = 0; i < 600; ++i) engine.Frame(kFrame);
-            if (poured_ == before && LiveFloaters() == kFloaters) return {};
+            if (Poured() == before && LiveFloaters() == kFloaters) return {};
         }
         return "ten floaters never stayed in the drink";
     }
@@ -161,8 +164,10 @@ public:
     eng::Engine& GetEngine() {
         return *engine_;
     }
+    // Items that left the drink (the glass is being drunk, so every one counts).
     int Poured() const {
-        return poured_;
+        DrinkController* drink = DrinkController::Instance();
+        return drink ? drink->pouredTotal : 0;
     }
     int LiveFloaters() const {
         return int(engine_->FindObjectsOfType<Floater>().size());
@@ -212,12 +217,10 @@ private:
     }
 
     // Drops `count` floaters, nine frames apart, through the play screen's own dropper (as taps
-    // would), counting those that leave the drink.
+    // would); the drink controller counts those that leave the drink.
     std::string DropFloaters(eng::Engine& engine, int count) {
         auto* dropper = engine.FindObjectOfType<IngredientDropper>();
         if (!dropper) return "the play scene has no ingredient dropper";
-        if (!pouredLink_.Connected())
-            pouredLink_ = dropper->OnFloaterPoured.Connect([this](const std::string&) { ++poured_; });
         for (int i = 0; i < count; ++i) {
             if (!dropper->Drop()) return "the dropper dropped nothing";
             ++dropped_;
@@ -230,8 +233,6 @@ private:
     std::unique_ptr<eng::Store> store_;
     std::unique_ptr<eng::Engine> engine_;
     RenderArtworkLoader artwork_;
-    eng::ScopedConnection pouredLink_;
-    int poured_ = 0;
     int dropped_ = 0;
 };
 
@@ -263,6 +264,30 @@ __attribute__((noinline)) void PlayFramesMeasured(benchmark::State& state, eng::
     }
 }
 
+// The frame-time counters of a run, and what the scene held.
+void ReportFrames(benchmark::State& state, PlayWorld& world, const std::vector<double>& seconds) {
+    if (seconds.empty()) return;
+    std::vector<double> sorted = seconds;
+    std::sort(sorted.begin(), sorted.end());
+    // Nearest rank: the smallest frame time that at least a share q of the frames do not exceed.
+    auto at = [&](double q) {
+        size_t rank = size_t(std::ceil(q * double(sorted.size())));
+        return sorted[std::clamp<size_t>(rank, 1, sorted.size()) - 1] * 1e6;
+    };
+    double sum = 0;
+    for (double s : seconds) sum += s;
+    state.counters["mean_us"] = sum / double(seconds.size()) * 1e6;
+    state.counters["p50_us"] = at(0.50);
+    state.counters["p99_us"] = at(0.99);
+    state.counters["max_us"] = sorted.back() * 1e6;
+    state.counters["floaters"] = world.LiveFloaters();
+    state.counters["in_glass"] = world.InGlass();
+    state.counters["awake"] = world.Awake();
+    state.counters["dropped"] = world.Dropped();
+    state.counters["draws"] = world.Draws();
+    state.counters["fragments"] = double(world.GetEngine().FindObjectsOfType<eng::SpriteFragment>().size());
+}
+
 void RunFrames(benchmark::State& state) {
     PlayWorld* world = World(state);
     if (!world) return;
@@ -284,25 +309,7 @@ void RunFrames(benchmark::State& state) {
         state.SkipWithError("a floater left the drink during the measured frames");
         return;
     }
-    if (seconds.empty()) return;
-    std::vector<double> sorted = seconds;
-    std::sort(sorted.begin(), sorted.end());
-    // Nearest rank: the smallest frame time that at least a share q of the frames do not exceed.
-    auto at = [&](double q) {
-        size_t rank = size_t(std::ceil(q * double(sorted.size())));
-        return sorted[std::clamp<size_t>(rank, 1, sorted.size()) - 1] * 1e6;
-    };
-    double sum = 0;
-    for (double s : seconds) sum += s;
-    state.counters["mean_us"] = sum / double(seconds.size()) * 1e6;
-    state.counters["p50_us"] = at(0.50);
-    state.counters["p99_us"] = at(0.99);
-    state.counters["max_us"] = sorted.back() * 1e6;
-    state.counters["floaters"] = world->LiveFloaters();
-    state.counters["in_glass"] = world->InGlass();
-    state.counters["awake"] = world->Awake();
-    state.counters["dropped"] = world->Dropped();
-    state.counters["draws"] = world->Draws();
+    ReportFrames(state, *world, seconds);
 }
 
 void BM_PlayFrame(benchmark::State& state) {
@@ -314,6 +321,45 @@ void BM_PlayFrameFixed(benchmark::State& state) {
     RunFrames(state);
 }
 BENCHMARK(BM_PlayFrameFixed)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kFixedFrames);
+
+// The mixer at work in the glass of ten items: only frames while it stirs are measured (it is
+// launched again, unmeasured, whenever it has finished). It blends the items it reaches, so this
+// case runs after the others; the counters show how many fragments the measured frames drew.
+void BM_PlayFrameMixing(benchmark::State& state) {
+    PlayWorld* world = World(state);
+    if (!world) return;
+    // Ten items before the first stir; blended ones are not dropped again (their fragments fill
+    // the glass's count).
+    static bool stirred = false;
+    if (!stirred && world->LiveFloaters() != kFloaters) {
+        if (std::string error = world->TopUpFloaters(); !error.empty()) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
+    stirred = true;
+    ToolsManager* tools = ToolsManager::Instance();
+    if (!tools) {
+        state.SkipWithError("the play scene has no tools");
+        return;
+    }
+    eng::Engine& engine = world->GetEngine();
+    std::vector<double> seconds;
+    seconds.reserve(size_t(state.max_iterations));
+    for (auto _ : state) {
+        for (int i = 0; i < 600 && !tools->IsMixing(); ++i) {
+            if (!tools->IsBusy()) tools->LaunchMixer();
+            engine.Frame(kFrame);
+        }
+        auto t0 = Clock::now();
+        engine.Frame(kFrame);
+        double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        state.SetIterationTime(s);
+        seconds.push_back(s);
+    }
+    ReportFrames(state, *world, seconds);
+}
+BENCHMARK(BM_PlayFrameMixing)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
 }  // namespace
 

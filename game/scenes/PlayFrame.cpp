@@ -141,6 +141,8 @@ Frame Build(eng::Scene& scene, Node* canvas, AudioComponent* music) {
     // The screen's windows, over everything else; they fade out with the buttons while a tool works.
     Node* popups = WindowKit::PopupLayer(canvas);
     tweens->groupPopups = popups->GetComponent<eng::CanvasGroup>();
+    f.toolButtons = popups->CreateChild("Tool Buttons");
+    UiRect(f.toolButtons, {1, 0.5f}, {170, 380}, {-25, 0});
     WindowKit::UnlockConfirmations(popups);
     WindowKit::RatePrompt(popups, 60, 180);
     WindowKit::Toast(canvas);

@@ -17,6 +17,8 @@ struct Frame {
     MoneyManager* money = nullptr;
     PopupAnimation* hintShake = nullptr;
     eng::Node* popups = nullptr;
+    // Inside the popup layer, under its windows: where the tools' buttons go.
+    eng::Node* toolButtons = nullptr;
 };
 
 // Builds the frame on the play screen's canvas; `music` is the screen's music.

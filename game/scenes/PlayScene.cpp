@@ -1,5 +1,7 @@
 #include "game/scenes/PlayScene.h"
 
+#include <fmt/format.h>
+
 #include <string>
 #include <vector>
 
@@ -9,21 +11,25 @@
 #include "engine/render/Render.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Groups.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Widgets.h"
 #include "game/audio/AudioComponent.h"
 #include "game/content/CocktailData.h"
-#include "game/drink/EmptyGlassWatcher.h"
+#include "game/drink/DrinkController.h"
 #include "game/drink/FloaterSetup.h"
 #include "game/drink/IngredientDropper.h"
 #include "game/drink/LiquidManager.h"
 #include "game/drink/RotateByAccelerometer.h"
+#include "game/drink/ToolsManager.h"
 #include "game/liquid/RippleSurface.h"
 #include "game/localization/LoomLocalizeMe.h"
 #include "game/progress/view/MoneyManager.h"
 #include "game/scenes/GlassRig.h"
 #include "game/scenes/PlayFrame.h"
+#include "game/scenes/WindowKit.h"
 #include "game/screens/PlayScreenManager.h"
 #include "game/screens/PopupAnimation.h"
 
@@ -38,6 +44,9 @@ using GlassRig::UiRect;
 // The sorting orders of the play screen, back to front.
 constexpr int kFloaterOrder = 3;
 constexpr int kBubblesOrder = 2;
+constexpr int kMixerOrder = 4;
+// The mixer's pictures: 200 x 720 pixels, drawn 2.4 units high.
+constexpr float kMixerPixelsPerUnit = 300;
 
 AudioComponent* Sound(Node* parent, const char* name, const char* clip, AudioType type, float volume,
                       bool loop = false) {
@@ -76,6 +85,99 @@ eng::ParticleSystem* Bubbles(Node* parent) {
     return ps;
 }
 
+// An item's splash into the liquid, one of two.
+AudioComponent* DropSound(Node* parent) {
+    AudioComponent* a = Sound(parent, "Drop", "Sounds/drop_liquid_1.wav", AudioType::Sound, 1);
+    a->altClips.push_back(eng::AudioClip::Load("Sounds/drop_liquid_2.wav"));
+    return a;
+}
+
+eng::Button* ToolButton(Node* parent, const char* name, const char* icon, float y) {
+    Node* n = parent->CreateChild(name);
+    UiRect(n, {0.5f, 0.5f}, {150, 150}, {0, y})->SetPivot({0.5f, 0.5f});
+    n->AddComponent<eng::Image>(GlassRig::Art("Art/UI/button_round_blue.png", 100));
+    auto* button = n->AddComponent<eng::Button>();
+    Node* i = n->CreateChild("Icon");
+    UiRect(i, {0.5f, 0.5f}, {96, 96}, {0, 0})->SetPivot({0.5f, 0.5f});
+    i->AddComponent<eng::Image>(GlassRig::Art(icon, 100))->SetRaycastTarget(false);
+    return button;
+}
+
+eng::RectTransform* ShakerHalf(Node* parent, const char* name, const char* art, Vec2 size, Vec2 pos) {
+    Node* n = parent->CreateChild(name);
+    eng::RectTransform* rt = UiRect(n, {0.5f, 0.5f}, size, pos);
+    rt->SetPivot({0.5f, 0.5f});
+    Node* picture = n->CreateChild("Picture");
+    WindowKit::Stretch(picture);
+    picture->AddComponent<eng::Image>(GlassRig::Art(art, 100))->SetRaycastTarget(false);
+    return rt;
+}
+
+// The mixer (in the world, above the screen until it slides into the glass), the shaker (on the
+// canvas, its halves off-screen until they close over the glass) and their two buttons, which sit
+// in the popup layer so they fade and stop taking touches while a tool works.
+void BuildTools(eng::Scene& scene, Node* canvas, const GlassRig::Rig& rig, const PlayFrame::Frame& frame) {
+    Node* toolsNode = scene.CreateNode("Tools");
+    auto* tools = toolsNode->AddComponent<ToolsManager>();
+    tools->rotor = rig.rotor;
+    tools->hintShake = frame.hintShake;
+    for (int i = 0; i < 4; ++i) {
+        tools->mixerAnimation.push_back(
+            GlassRig::Art(fmt::format("Art/Tools/mixer_{}.png", i), kMixerPixelsPerUnit));
+        tools->mixerAnimationGolden.push_back(
+            GlassRig::Art(fmt::format("Art/Tools/mixer_golden_{}.png", i), kMixerPixelsPerUnit));
+    }
+    Node* mixer = toolsNode->CreateChild("Mixer");
+    mixer->SetLocalPosition({0.05f, 3.9f, -0.05f});
+    tools->mixerImage = GlassRig::AddSprite(mixer, tools->mixerAnimation.front(), kMixerOrder);
+    mixer->AddComponent<eng::Rigidbody2D>(eng::RigidbodyType2D::Kinematic);
+    // The blades at the foot of the stick.
+    auto* blades = mixer->AddComponent<eng::BoxCollider2D>(Vec2{0.42f, 0.32f});
+    blades->SetOffset({0, -1.02f});
+    blades->SetIsTrigger(true);
+    tools->mixerCollider = blades;
+    tools->mixerRect = mixer;
+    Node* mixerOut = toolsNode->CreateChild("Mixer Out");
+    mixerOut->SetLocalPosition({0.05f, 0.55f, -0.05f});
+    tools->mixerRectOut = mixerOut;
+    tools->mixerStartAudio =
+        Sound(toolsNode, "Mixer Start", "Sounds/mixer_start.wav", AudioType::Sound, 0.8f);
+    tools->mixerProgressAudio =
+        Sound(toolsNode, "Mixer Progress", "Sounds/mixer_progress.wav", AudioType::Sound, 0.8f);
+    tools->mixerEndAudio = Sound(toolsNode, "Mixer End", "Sounds/mixer_end.wav", AudioType::Sound, 0.8f);
+    tools->showShakerAudio =
+        Sound(toolsNode, "Shaker Show", "Sounds/shaker_show.wav", AudioType::Sound, 0.8f);
+    tools->hideShakerAudio =
+        Sound(toolsNode, "Shaker Hide", "Sounds/shaker_hide.wav", AudioType::Sound, 0.8f);
+    tools->shakeAudio = Sound(toolsNode, "Shake", "Sounds/shake.wav", AudioType::Sound, 0.9f);
+
+    Node* shaker = canvas->CreateChild("Shaker");
+    WindowKit::Stretch(shaker);
+    Node* back = shaker->CreateChild("Shaker Back");
+    UiRect(back, {0.5f, 0.5f}, {1000, 1000}, {0, -40})->SetPivot({0.5f, 0.5f});
+    auto* backImage = back->AddComponent<eng::Image>(GlassRig::Art("Art/Tools/shaker_back.png", 100));
+    backImage->SetRaycastTarget(false);
+    tools->shakerBack = backImage;
+    tools->shakerBottom =
+        ShakerHalf(shaker, "Shaker Bottom", "Art/Tools/shaker_bottom.png", {600, 840}, {0, -1500});
+    tools->shakerTop = ShakerHalf(shaker, "Shaker Top", "Art/Tools/shaker_top.png", {600, 520}, {0, 1500});
+    tools->shakerBottomClosed =
+        UiRect(shaker->CreateChild("Shaker Bottom Closed"), {0.5f, 0.5f}, {10, 10}, {0, -200});
+    tools->shakerTopClosed =
+        UiRect(shaker->CreateChild("Shaker Top Closed"), {0.5f, 0.5f}, {10, 10}, {0, 420});
+    tools->spriteGoldenShakerTop = GlassRig::Art("Art/Tools/shaker_golden_top.png", 100);
+    tools->spriteGoldenShakerBottom = GlassRig::Art("Art/Tools/shaker_golden_bottom.png", 100);
+
+    eng::Ref<ToolsManager> ref(tools);
+    ToolButton(frame.toolButtons, "Mixer Button", "Art/UI/icon_mixer.png", 95)->OnClick.Connect(tools, [ref] {
+        if (ToolsManager* t = ref.Get()) t->LaunchMixer();
+    });
+    ToolButton(frame.toolButtons, "Shaker Button", "Art/UI/icon_shaker.png", -95)
+        ->OnClick.Connect(tools, [ref] {
+            if (ToolsManager* t = ref.Get()) t->ShowShaker();
+        });
+}
+
 }  // namespace
 
 eng::SceneDef Definition() {
@@ -101,7 +203,16 @@ eng::SceneDef Definition() {
                                          "Art/UI/button_green.png",
                                          "Art/UI/button_red.png",
                                          "Art/UI/toast_background.png",
-                                         "Art/Particles/bubble_small.png"};
+                                         "Art/Particles/bubble_small.png",
+                                         "Art/UI/icon_mixer.png",
+                                         "Art/UI/icon_shaker.png",
+                                         "Art/Tools/shaker_back.png",
+                                         "Art/Tools/shaker_top.png",
+                                         "Art/Tools/shaker_bottom.png"};
+    for (int i = 0; i < 4; ++i) {
+        pictures.push_back(fmt::format("Art/Tools/mixer_{}.png", i));
+        pictures.push_back(fmt::format("Art/Tools/mixer_golden_{}.png", i));
+    }
     if (CocktailData* cocktails = CocktailData::Instance()) {
         for (auto& unit : cocktails->units) {
             pictures.push_back(unit->liquidTexture);
@@ -144,7 +255,6 @@ void Build(eng::Scene& scene) {
     liquidManager->bubblesSound =
         Sound(managerNode, "Bubbles", "Sounds/bubbles.wav", AudioType::Music, 0.5f, true);
     if (eng::Node* glassNode = rig.glassNode.Get()) liquidManager->bubblesPs = Bubbles(glassNode);
-    managerNode->AddComponent<EmptyGlassWatcher>(EmptyGlassWatcherDef{.liquid = liquidManager});
 
     // The additions fall from a line above the glass and leave the drink through the screen's edge.
     Node* floaters = scene.CreateNode("Floaters");
@@ -160,20 +270,31 @@ void Build(eng::Scene& scene) {
     Node* outsideNode = scene.CreateNode("Outside Area");
     auto* outside = outsideNode->AddComponent<eng::BoxCollider2D>(Vec2{4.4f, 6.4f});
     outside->SetIsTrigger(true);
-    scene.CreateNode("Ingredient Dropper")
-        ->AddComponent<IngredientDropper>(IngredientDropperDef{
-            .setup = setup,
-            .glass = rig.glassRect,
-            .outside = outside,
-            .liquid = liquidManager,
-            .glassContactSound =
-                Sound(managerNode, "Ice On Glass", "Sounds/ice_glass_1.wav", AudioType::Sound, 0.7f),
+    Node* drinkNode = scene.CreateNode("Drink Controller");
+    auto* drink = drinkNode->AddComponent<DrinkController>(DrinkControllerDef{
+        .floaterSetup = setup,
+        .iceGlassSound = Sound(drinkNode, "Ice On Glass", "Sounds/ice_glass_1.wav", AudioType::Sound, 0.7f),
+        .fruitGlassSound =
+            Sound(drinkNode, "Fruit On Glass", "Sounds/fruit_glass.wav", AudioType::Sound, 0.7f),
+        .strawPickSound = Sound(drinkNode, "Straw Pick", "Sounds/straw_pick.wav", AudioType::Sound, 0.7f),
+        .dropSound = DropSound(drinkNode),
+        .glassIsFullMsg = "glass_is_full",
+        .outside = outside,
+        .liquid = liquidManager,
+    });
+    eng::Ref<DrinkController> drinkRef(drink);
+    if (RippleSurfaceKit::RippleSurface* body = rig.liquid.Get())
+        body->onWaterEnter.Connect(drink, [drinkRef](eng::Collider2D& c) {
+            if (DrinkController* d = drinkRef.Get()) d->WaterDrop(c);
         });
+    scene.CreateNode("Ingredient Dropper")
+        ->AddComponent<IngredientDropper>(IngredientDropperDef{.drink = drink, .liquid = liquidManager});
 
     auto* music =
         Sound(scene.CreateNode("Music"), "Play Music", "Music/play_loop.ogg", AudioType::Music, 0.45f, true);
     PlayFrame::Frame frame = PlayFrame::Build(scene, canvas, music);
     liquidManager->hintShake = frame.hintShake;
+    BuildTools(scene, canvas, rig, frame);
     // Until the minigames exist, every drink ends as a scheduler with nothing due ends: at once,
     // telling the screen that the (absent) minigame is over.
     eng::Ref<PlayScreenManager> manager(frame.manager);

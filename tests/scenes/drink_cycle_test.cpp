@@ -167,15 +167,17 @@ TEST(DrinkCycleReplay, FullGlassPouredOutShakenAndFilledAgain) {
         const char* what;
         float minLevel, maxLevel;
         bool filling, shaking, hint, tiltAllowed;
+        int coins;
     };
+    // A drink without additions pays the balance table's reward for an empty cocktail, 10.
     const Row rows[] = {
-        {10, "filling, tilt blocked", 0.3f, 0.78f, true, false, false, false},
-        {35, "full, tilt free", 0.80f, 0.83f, false, false, false, true},
-        {55, "pouring below 90 degrees", 0.4f, 0.8f, false, false, false, true},
-        {80, "pouring past 90 degrees", 0.1f, 0.6f, false, false, false, true},
-        {122, "empty, waiting for a shake", -0.9f, 0.021f, false, true, true, true},
-        {132, "shaken: filling again", 0.001f, 0.5f, true, false, false, false},
-        {175, "full again", 0.80f, 0.83f, false, false, false, true},
+        {10, "filling, tilt blocked", 0.3f, 0.78f, true, false, false, false, 0},
+        {35, "full, tilt free", 0.80f, 0.83f, false, false, false, true, 0},
+        {55, "pouring below 90 degrees", 0.4f, 0.8f, false, false, false, true, 0},
+        {80, "pouring past 90 degrees", 0.1f, 0.6f, false, false, false, true, 0},
+        {122, "empty and paid, waiting for a shake", -0.9f, 0.021f, false, true, true, true, 10},
+        {132, "shaken: filling again", 0.001f, 0.5f, true, false, false, false, 10},
+        {175, "full again", 0.80f, 0.83f, false, false, false, true, 10},
     };
     for (const Row& r : rows) {
         const Sample& s = samples.at(r.tenth);
@@ -188,7 +190,7 @@ TEST(DrinkCycleReplay, FullGlassPouredOutShakenAndFilledAgain) {
         EXPECT_EQ(s.tiltAllowed, r.tiltAllowed);
         EXPECT_FALSE(s.pending);
         EXPECT_TRUE(s.normalTexture) << "a refilled drink is never shaken";
-        EXPECT_EQ(s.coins, 0) << "nothing pays for a drink yet";
+        EXPECT_EQ(s.coins, r.coins);
     }
     // The level falls by 0.1 a second below 90 degrees and by 0.2 past it.
     EXPECT_NEAR(samples.at(50).level - samples.at(60).level, 0.1f, 0.02f);

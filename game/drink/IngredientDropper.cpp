@@ -8,18 +8,24 @@
 #include "game/drink/DrinkController.h"
 #include "game/drink/LiquidManager.h"
 
+void IngredientDropper::Start() {
+    // Judged when the press arrives, before the frame's clicks have run: a tool's button hides
+    // the screen's buttons on its click, which would leave the same press over nothing.
+    eng::Input::Get().OnPointer.Connect(this, [this](const eng::PointerEvent& e) {
+        if (e.phase != eng::PointerEvent::Phase::Down) return;
+        eng::EventSystem* ui = eng::EventSystem::Current();
+        eng::Renderer* renderer = eng::Renderer::Current();
+        // A press that lands on something catching touches (an ad, the switch's cover, a button)
+        // is not meant for the glass.
+        if (ui && renderer && ui->IsPointerOverUI(renderer->DrawableToScreen(e.position))) return;
+        dropPending_ = true;
+    });
+}
+
 void IngredientDropper::Update() {
-    bool drop = false;
-    eng::EventSystem* ui = eng::EventSystem::Current();
-    eng::Renderer* renderer = eng::Renderer::Current();
-    for (const eng::PointerEvent& e : eng::Input::Get().PointerEventsThisFrame()) {
-        if (e.phase != eng::PointerEvent::Phase::Down) continue;
-        // A press that lands on something catching touches (an ad, the switch's cover, a tool's
-        // button) is not meant for the glass.
-        if (ui && renderer && ui->IsPointerOverUI(renderer->DrawableToScreen(e.position))) continue;
-        drop = true;
-    }
-    if (drop) Drop();
+    if (!dropPending_) return;
+    dropPending_ = false;
+    Drop();
 }
 
 bool IngredientDropper::CanDrop() {

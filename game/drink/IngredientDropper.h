@@ -31,6 +31,7 @@ public:
     eng::Signal<const IngredientData::Unit&> OnDropped;
 
 protected:
+    void Start() override;
     void Update() override;
 
 private:
@@ -38,4 +39,5 @@ private:
     Floater* Spawn(const IngredientData::Unit& unit);
 
     IngredientDropperDef def_;
+    bool dropPending_ = false;  // a press on the glass since the last frame
 };

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "engine/ui/Widgets.h"
 #include "game/audio/AudioComponent.h"
 #include "game/content/CocktailData.h"
+#include "game/content/IngredientData.h"
 #include "game/drink/DrinkController.h"
 #include "game/drink/FloaterSetup.h"
 #include "game/drink/IngredientDropper.h"
@@ -121,6 +123,9 @@ void BuildTools(eng::Scene& scene, Node* canvas, const GlassRig::Rig& rig, const
     auto* tools = toolsNode->AddComponent<ToolsManager>();
     tools->rotor = rig.rotor;
     tools->hintShake = frame.hintShake;
+    // The flow pushes by submerged area; the additions weigh a fiftieth of a unit-mass item, so
+    // this stirs them about the glass where the default would throw them out of it.
+    tools->mixingForce = 10;
     for (int i = 0; i < 4; ++i) {
         tools->mixerAnimation.push_back(
             GlassRig::Art(fmt::format("Art/Tools/mixer_{}.png", i), kMixerPixelsPerUnit));
@@ -131,9 +136,10 @@ void BuildTools(eng::Scene& scene, Node* canvas, const GlassRig::Rig& rig, const
     mixer->SetLocalPosition({0.05f, 3.9f, -0.05f});
     tools->mixerImage = GlassRig::AddSprite(mixer, tools->mixerAnimation.front(), kMixerOrder);
     mixer->AddComponent<eng::Rigidbody2D>(eng::RigidbodyType2D::Kinematic);
-    // The blades at the foot of the stick.
-    auto* blades = mixer->AddComponent<eng::BoxCollider2D>(Vec2{0.42f, 0.32f});
-    blades->SetOffset({0, -1.02f});
+    // What of the mixer stands in the liquid: the blades at the foot of the stick and the stick
+    // up to above the surface, so what floats against it is blended too.
+    auto* blades = mixer->AddComponent<eng::BoxCollider2D>(Vec2{0.42f, 1.2f});
+    blades->SetOffset({0, -0.6f});
     blades->SetIsTrigger(true);
     tools->mixerCollider = blades;
     tools->mixerRect = mixer;
@@ -153,6 +159,8 @@ void BuildTools(eng::Scene& scene, Node* canvas, const GlassRig::Rig& rig, const
 
     Node* shaker = canvas->CreateChild("Shaker");
     WindowKit::Stretch(shaker);
+    // Under the shake hint, which asks for the shakes above the closed shaker.
+    if (PopupAnimation* hint = frame.hintShake) shaker->SetSiblingIndex(hint->node().SiblingIndex());
     Node* back = shaker->CreateChild("Shaker Back");
     UiRect(back, {0.5f, 0.5f}, {1000, 1000}, {0, -40})->SetPivot({0.5f, 0.5f});
     auto* backImage = back->AddComponent<eng::Image>(GlassRig::Art("Art/Tools/shaker_back.png", 100));
@@ -238,6 +246,11 @@ void Build(eng::Scene& scene) {
             shaken.push_back(GlassRig::Picture(unit->liquidTextureShaken));
         }
     }
+    // The bar offers (and the drink counts) the fruits and canapes of the cocktail on screen, the
+    // one the selection stored: the lists are the same whoever filtered them first.
+    if (IngredientData* ingredients = IngredientData::Instance(); ingredients && cocktails)
+        if (std::optional<int> index = cocktails->StoredCocktailIndex())
+            ingredients->FilterByCocktail(*cocktails->units[size_t(*index)]);
     GlassRig::Rig rig = GlassRig::Build(scene, GlassRig::Options{});
 
     Node* managerNode = scene.CreateNode("Liquid Manager");

@@ -15,6 +15,9 @@
 #include "engine/app/App.h"
 #include "engine/core/Core.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/slicer/SpriteSlicer.h"
+#include "game/content/BalanceData.h"
+#include "game/drink/DrinkController.h"
 #include "game/drink/LiquidManager.h"
 #include "game/drink/RotateByAccelerometer.h"
 #include "game/drink/WaterPouringDetector.h"
@@ -74,13 +77,13 @@ int* DrinkProbe::fills = nullptr;
 // Runs the real program on the play screen with the drink replay, `frameTime` seconds a frame for
 // `seconds` of game time, with a probe of type P kept across loads.
 template <class P>
-void Replay(const char* tag, double frameTime, double seconds) {
+void Replay(const char* tag, double frameTime, double seconds, const char* scriptName = "drink_cycle.script") {
     namespace fs = std::filesystem;
     fs::path dir =
         fs::temp_directory_path() / (std::string("bar-drink-") + tag + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     std::string saveDir = (dir / "save").string();
-    std::string script = std::string(BAR_SOURCE_ROOT) + "/tests/drink/fixtures/drink_cycle.script";
+    std::string script = std::string(BAR_SOURCE_ROOT) + "/tests/drink/fixtures/" + scriptName;
     // The clock counts in float frame times: the nearest float not below the period, so the
     // clock never runs behind the script's times by a rounding.
     float step = float(frameTime);
@@ -250,4 +253,85 @@ TEST(DrinkCycleReplay, TheSameDrinkAtThirtySixtyAndOneHundredTwentyFramesASecond
         }
         EXPECT_EQ(off, 0) << "worst: " << worst << " at " << worstAt << " s";
     }
+}
+
+namespace {
+
+struct PaidDrink {
+    int coinsBefore = -1, coinsAfter = -1;
+    int lastPoured = 0;  // pouredTotal on the last frame before the pay-out
+    int maxInsideThirds = 0;
+    std::vector<int> payouts;
+    double paidAt = -1, emptyAt = -1;
+    bool shakenSeen = false;
+    double firstFragmentAt = -1;
+};
+
+// Follows the drink controller and the purse once per frame.
+class PaidProbe : public eng::Component {
+public:
+    static PaidDrink* drink;
+    int ExecutionOrder() const override { return 1000; }
+
+protected:
+    void LateUpdate() override {
+        DrinkController* dc = DrinkController::Instance();
+        LiquidManager* lm = LiquidManager::Instance();
+        MoneyManager* money = MoneyManager::Instance();
+        if (!dc || !lm || !money) return;
+        double t = eng::Engine::Current()->GetClock().UnscaledTimeExact();
+        if (!linked_) {
+            linked_ = true;
+            drink->coinsBefore = money->Currency();
+            dc->OnDrinkPaid.Connect(this, [](int coins) {
+                drink->payouts.push_back(coins);
+                drink->paidAt = eng::Engine::Current()->GetClock().UnscaledTimeExact();
+            });
+        }
+        if (dc->isAcceptingPouredItems) drink->lastPoured = dc->pouredTotal;
+        drink->maxInsideThirds = std::max(drink->maxInsideThirds, dc->InsideThirds());
+        if (drink->emptyAt < 0 && !lm->IsWaterVisible() && !lm->IsFilling()) drink->emptyAt = t;
+        if (drink->firstFragmentAt < 0 && !eng::Engine::Current()->FindObjectsOfType<eng::SpriteFragment>().empty())
+            drink->firstFragmentAt = t;
+        if (auto* renderer = lm->liquid ? lm->liquid->GetComponent<eng::MeshRenderer>() : nullptr) {
+            eng::MaterialPropertyBlock block;
+            renderer->GetPropertyBlock(block);
+            auto tex = block.GetTexture("_WaterTexture");
+            size_t i = size_t(lm->CocktailIndex());
+            if (tex && tex == lm->cocktailTexturesShaken.at(i)) drink->shakenSeen = true;
+        }
+        drink->coinsAfter = money->Currency();
+    }
+
+private:
+    bool linked_ = false;
+};
+PaidDrink* PaidProbe::drink = nullptr;
+
+}  // namespace
+
+// Three items, the mixer, the shaker, then the glass tilted until it is empty: the drink pays the
+// balance table's reward for what left it, once, after the finishing delay.
+TEST(DrinkCycleReplay, AFullDrinkWithAdditionsMixedShakenAndDrunkPaysCoins) {
+    PaidDrink paid;
+    PaidProbe::drink = &paid;
+    eng::LogCapture log;
+    Replay<PaidProbe>("paid", 1.0 / 60, 27.0, "paid_drink.script");
+    PaidProbe::drink = nullptr;
+    EXPECT_EQ(log.Count("DRINK: added "), 3) << "one addition a tap";
+    EXPECT_GT(paid.firstFragmentAt, 6.5) << "the mixer blended something once it stirred";
+    EXPECT_LT(paid.firstFragmentAt, 10.5);
+    EXPECT_EQ(log.Count("QUESTS: progress Mix"), 1);
+    EXPECT_EQ(log.Count("QUESTS: progress Shake"), 1);
+    EXPECT_TRUE(paid.shakenSeen) << "the shaker gave the drink its shaken look";
+    ASSERT_EQ(paid.payouts.size(), 1u) << "one drink, one pay-out";
+    ASSERT_GT(paid.emptyAt, 15.0);
+    EXPECT_NEAR(paid.paidAt - paid.emptyAt, 1.5, 0.05) << "the balance table's finishing delay";
+    EXPECT_GE(paid.lastPoured, 1) << "a blended item left the drink";
+    BalanceData* balance = BalanceData::Instance();
+    ASSERT_NE(balance, nullptr);
+    EXPECT_EQ(paid.payouts[0], balance->GetRewardCoinsForCocktail(paid.lastPoured));
+    EXPECT_GT(paid.payouts[0], balance->rewardForEmptyCocktail);
+    EXPECT_EQ(paid.coinsAfter - paid.coinsBefore, paid.payouts[0]) << "the coins rose by the reward";
+    EXPECT_EQ(log.Count("QUESTS: progress Drink"), 1);
 }

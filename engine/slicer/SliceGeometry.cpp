@@ -117,8 +117,8 @@ std::vector<Polygon> Cut(const Polygon& convex, int cuts, RandomStream& random, 
         float a = angle + float(k) * std::numbers::pi_v<float> / float(std::max(cuts, 1)) +
                   random.Range(-0.35f, 0.35f);
         Vec2 dir{std::cos(a), std::sin(a)};
-        Vec2 through = centre + Vec2{random.Range(-0.15f, 0.15f) * extent.x,
-                                     random.Range(-0.15f, 0.15f) * extent.y};
+        Vec2 through =
+            centre + Vec2{random.Range(-0.15f, 0.15f) * extent.x, random.Range(-0.15f, 0.15f) * extent.y};
         std::vector<Polygon> next;
         for (const Polygon& piece : pieces) {
             Halves h = Split(piece, through, dir);

@@ -141,7 +141,8 @@ void DrinkController::DryGlassContact(Addition& addition, float sqrVelocity) {
     }
     LiquidManager* lm = Liquid();
     if (lm && lm->IsWaterVisible()) return;
-    AudioComponent* s = c == IngredientData::Class::Regular ? def_.fruitGlassSound.Get() : def_.strawPickSound.Get();
+    AudioComponent* s =
+        c == IngredientData::Class::Regular ? def_.fruitGlassSound.Get() : def_.strawPickSound.Get();
     if (s) s->Execute();
     if (Floater* f = addition.floater.Get()) f->ignoreDryGlassContact = true;
 }

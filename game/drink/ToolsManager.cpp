@@ -98,7 +98,8 @@ void ToolsManager::Start() {
     if (eng::RectTransform* b = shakerBottom.Get()) shakerBottomInitialAnchorPos_ = b->AnchoredPosition();
     bool golden = GameStaticData::Get<bool>(GOLDEN_TOOLS, false);
     if (golden) {
-        auto dress = [](const eng::Ref<eng::RectTransform>& half, const std::shared_ptr<eng::Sprite>& sprite) {
+        auto dress = [](const eng::Ref<eng::RectTransform>& half,
+                        const std::shared_ptr<eng::Sprite>& sprite) {
             eng::RectTransform* rt = half.Get();
             auto* image = rt ? rt->node().GetComponentInChildren<eng::Image>() : nullptr;
             if (image && sprite) image->SetSprite(sprite);
@@ -108,7 +109,8 @@ void ToolsManager::Start() {
     }
     mixerFrames_ = golden ? &mixerAnimationGolden : &mixerAnimation;
     if (!mixerFrames_->empty())
-        mixerSpriteProvider_ = std::make_unique<PseudoRandom<SpriteList>>(*mixerFrames_, &eng::Random::Looks());
+        mixerSpriteProvider_ =
+            std::make_unique<PseudoRandom<SpriteList>>(*mixerFrames_, &eng::Random::Looks());
 }
 
 void ToolsManager::ShowNextMixerFrame() {
@@ -153,7 +155,8 @@ void ToolsManager::LaunchMixer() {
     eng::Node* out = mixerRectOut.Get();
     eng::Sequence seq = eng::Sequence::Create(this);
     if (mixer && out)
-        seq.Insert(0, eng::Tween::LocalMove(mixer, out->LocalPosition().xy(), 1.0f).SetEase(eng::Ease::OutQuad));
+        seq.Insert(0,
+                   eng::Tween::LocalMove(mixer, out->LocalPosition().xy(), 1.0f).SetEase(eng::Ease::OutQuad));
     seq.InsertCallback(1.0f, [this] {
         mixingTime = 0;
         isMixing_ = true;
@@ -166,7 +169,8 @@ void ToolsManager::LaunchMixer() {
         Play(mixerEndAudio);
     });
     if (mixer)
-        seq.Insert(1.0f + s + p, eng::Tween::LocalMove(mixer, mixerInitialAnchorPos_, 0.3f).SetEase(eng::Ease::Linear));
+        seq.Insert(1.0f + s + p,
+                   eng::Tween::LocalMove(mixer, mixerInitialAnchorPos_, 0.3f).SetEase(eng::Ease::Linear));
     seq.InsertCallback(1.0f + s + p + 0.3f, [this] {
         if (PlayScreenTweens* frame = PlayScreenTweens::Instance()) frame->ResetRoots(this);
         isMixing_ = false;
@@ -202,12 +206,14 @@ void ToolsManager::ShowShaker() {
     eng::Sequence seq = eng::Sequence::Create(this);
     if (eng::Image* back = shakerBack.Get()) seq.Insert(0, FadeBack(this, back, 1, 0.25f));
     if (eng::RectTransform* b = shakerBottom.Get(); b && shakerBottomClosed)
-        seq.Insert(0.25f, MoveAnchored(this, b, shakerBottomClosed->AnchoredPosition(), 0.25f)
-                              .SetEase(eng::Ease::OutQuad));
+        seq.Insert(
+            0.25f,
+            MoveAnchored(this, b, shakerBottomClosed->AnchoredPosition(), 0.25f).SetEase(eng::Ease::OutQuad));
     seq.InsertCallback(0.25f, [this] { Play(showShakerAudio); });
     if (eng::RectTransform* t = shakerTop.Get(); t && shakerTopClosed)
-        seq.Insert(0.35f,
-                   MoveAnchored(this, t, shakerTopClosed->AnchoredPosition(), 0.15f).SetEase(eng::Ease::OutQuad));
+        seq.Insert(
+            0.35f,
+            MoveAnchored(this, t, shakerTopClosed->AnchoredPosition(), 0.15f).SetEase(eng::Ease::OutQuad));
     seq.InsertCallback(0.5f, [this] { AskForShaking(); });
 }
 
@@ -252,7 +258,8 @@ void ToolsManager::HideShaker() {
     if (eng::RectTransform* t = shakerTop.Get())
         seq.Insert(0, MoveAnchored(this, t, shakerTopInitialAnchorPos_, 0.25f).SetEase(eng::Ease::Linear));
     if (eng::RectTransform* b = shakerBottom.Get())
-        seq.Insert(0.1f, MoveAnchored(this, b, shakerBottomInitialAnchorPos_, 0.15f).SetEase(eng::Ease::Linear));
+        seq.Insert(0.1f,
+                   MoveAnchored(this, b, shakerBottomInitialAnchorPos_, 0.15f).SetEase(eng::Ease::Linear));
     if (eng::Image* back = shakerBack.Get()) seq.Insert(0.25f, FadeBack(this, back, 0, 0.25f));
     seq.InsertCallback(0.25f, [this] {
         if (RotateByAccelerometer* r = rotor.Get()) r->AllowRotation(true, this);

@@ -47,6 +47,8 @@ using GlassRig::UiRect;
 constexpr int kFloaterOrder = 3;
 constexpr int kBubblesOrder = 2;
 constexpr int kMixerOrder = 4;
+// The node layer of the mixer's blades.
+constexpr int kMixerBladesLayer = 6;
 // The mixer's pictures: 200 x 720 pixels, drawn 2.4 units high.
 constexpr float kMixerPixelsPerUnit = 300;
 
@@ -136,11 +138,21 @@ void BuildTools(eng::Scene& scene, Node* canvas, const GlassRig::Rig& rig, const
     mixer->SetLocalPosition({0.05f, 3.9f, -0.05f});
     tools->mixerImage = GlassRig::AddSprite(mixer, tools->mixerAnimation.front(), kMixerOrder);
     mixer->AddComponent<eng::Rigidbody2D>(eng::RigidbodyType2D::Kinematic);
-    // What of the mixer stands in the liquid: the blades at the foot of the stick and the stick
-    // up to above the surface, so what floats against it is blended too.
-    auto* blades = mixer->AddComponent<eng::BoxCollider2D>(Vec2{0.42f, 1.2f});
+    // What of the mixer stands in the liquid, twice: the stick ripples the liquid as it goes in;
+    // the blades (the stick's foot and the stick up to above the surface, so what floats against
+    // it is blended too) blend, switched on every other frame, on a layer the liquid's probes
+    // leave out so that each switch does not splash.
+    Node* stick = mixer->CreateChild("Mixer Stick");
+    auto* stickTrigger = stick->AddComponent<eng::BoxCollider2D>(Vec2{0.3f, 1.2f});
+    stickTrigger->SetOffset({0, -0.6f});
+    stickTrigger->SetIsTrigger(true);
+    Node* bladesNode = mixer->CreateChild("Mixer Blades");
+    bladesNode->SetLayer(kMixerBladesLayer);
+    auto* blades = bladesNode->AddComponent<eng::BoxCollider2D>(Vec2{0.42f, 1.2f});
     blades->SetOffset({0, -0.6f});
     blades->SetIsTrigger(true);
+    if (RippleSurfaceKit::RippleSurface* body = rig.liquid.Get())
+        body->SetCollisionMask(body->CollisionMask() & ~(1u << kMixerBladesLayer));
     tools->mixerCollider = blades;
     tools->mixerRect = mixer;
     Node* mixerOut = toolsNode->CreateChild("Mixer Out");

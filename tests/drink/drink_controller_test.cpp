@@ -73,8 +73,9 @@ protected:
             .glassIsFullMsg = "glass_is_full",
             .outside = outside,
             .liquid = liquid,
-            .explode = realSlicer ? DrinkControllerDef{}.explode
-                                  : [this](Node& target, const ExplodeDef& def) { return FakeExplode(target, def); },
+            .explode = realSlicer
+                           ? DrinkControllerDef{}.explode
+                           : [this](Node& target, const ExplodeDef& def) { return FakeExplode(target, def); },
         });
         engine.Frame(1.0f / 60);
         mixer->SetEnabled(true);  // the tools start with the mixer off
@@ -123,7 +124,9 @@ protected:
         paid.initialClass = CocktailData::Class::BuyLock;
         IngredientData::Instance()->FilterByCocktail(paid);
     }
-    const IngredientData::Unit& Unit(const char* alias) { return *IngredientData::Instance()->FindByAlias(alias); }
+    const IngredientData::Unit& Unit(const char* alias) {
+        return *IngredientData::Instance()->FindByAlias(alias);
+    }
 
     // Makes `fragmentsPerCut` fragments beside the target and destroys it, as the slicer does.
     std::vector<SliceRecord> FakeExplode(Node& target, const ExplodeDef& def) {

@@ -77,7 +77,8 @@ int* DrinkProbe::fills = nullptr;
 // Runs the real program on the play screen with the drink replay, `frameTime` seconds a frame for
 // `seconds` of game time, with a probe of type P kept across loads.
 template <class P>
-void Replay(const char* tag, double frameTime, double seconds, const char* scriptName = "drink_cycle.script") {
+void Replay(const char* tag, double frameTime, double seconds,
+            const char* scriptName = "drink_cycle.script") {
     namespace fs = std::filesystem;
     fs::path dir =
         fs::temp_directory_path() / (std::string("bar-drink-") + tag + "-" + std::to_string(::getpid()));
@@ -291,7 +292,8 @@ protected:
         if (dc->isAcceptingPouredItems) drink->lastPoured = dc->pouredTotal;
         drink->maxInsideThirds = std::max(drink->maxInsideThirds, dc->InsideThirds());
         if (drink->emptyAt < 0 && !lm->IsWaterVisible() && !lm->IsFilling()) drink->emptyAt = t;
-        if (drink->firstFragmentAt < 0 && !eng::Engine::Current()->FindObjectsOfType<eng::SpriteFragment>().empty())
+        if (drink->firstFragmentAt < 0 &&
+            !eng::Engine::Current()->FindObjectsOfType<eng::SpriteFragment>().empty())
             drink->firstFragmentAt = t;
         if (auto* renderer = lm->liquid ? lm->liquid->GetComponent<eng::MeshRenderer>() : nullptr) {
             eng::MaterialPropertyBlock block;

@@ -92,8 +92,8 @@ protected:
     // A falling item with a picture, a square outline of `side` and a mass of 0.2.
     Node* Item(const char* name, float side = 0.4f) {
         std::vector<uint8_t> px(8 * 8 * 4, 200);
-        auto sprite = Sprite::Create(Texture::Create(8, 8, TextureFormat::RGBA8, px.data(), "item"), {0, 0, 8, 8},
-                                     {0.5f, 0.5f}, 8 / side);
+        auto sprite = Sprite::Create(Texture::Create(8, 8, TextureFormat::RGBA8, px.data(), "item"),
+                                     {0, 0, 8, 8}, {0.5f, 0.5f}, 8 / side);
         engine.BeginBatch();
         Node* n = engine.CreateNode(name);
         n->SetLayer(3);
@@ -165,7 +165,9 @@ TEST_F(SlicerTest, AFragmentRunsItsCallbackOnlyWhenItRemovesItselfBelowTheFloor)
     ASSERT_EQ(records.size(), 1u);
     std::vector<int> calls(records[0].fragments.size(), 0);
     for (size_t i = 0; i < calls.size(); ++i)
-        records[0].fragments[i]->GetComponent<SpriteFragment>()->OnBeforeDestroy = [&calls, i] { ++calls[i]; };
+        records[0].fragments[i]->GetComponent<SpriteFragment>()->OnBeforeDestroy = [&calls, i] {
+            ++calls[i];
+        };
     // One fragment is cut again: it is gone without its callback.
     Ref<Node> recut = records[0].fragments[0];
     ASSERT_FALSE(SpriteSlicer::Explode(*recut.Get()).empty());

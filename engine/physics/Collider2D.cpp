@@ -2,6 +2,7 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -150,6 +151,15 @@ void Collider2D::SetFriction(float friction) {
 void Collider2D::SetBounciness(float bounciness) {
     bounciness_ = std::clamp(bounciness, 0.0f, 1.0f);
     for (b2Fixture* f : fixtures_) f->SetRestitution(bounciness_);
+}
+
+void Collider2D::SetCollisionGroup(int group) {
+    collisionGroup_ = std::clamp(group, -32768, 32767);  // Box2D keeps it in 16 bits
+    for (b2Fixture* f : fixtures_) {
+        b2Filter filter = f->GetFilterData();
+        filter.groupIndex = int16_t(collisionGroup_);
+        f->SetFilterData(filter);
+    }
 }
 
 bool Collider2D::OverlapPoint(Vec2 p) const {

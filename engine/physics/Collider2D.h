@@ -40,6 +40,10 @@ public:
     void SetFriction(float friction);
     float Bounciness() const { return bounciness_; }
     void SetBounciness(float bounciness);
+    // Colliders that share a negative group never touch each other (they still touch the rest);
+    // 0, the default, is no group.
+    int CollisionGroup() const { return collisionGroup_; }
+    void SetCollisionGroup(int group);
 
     // The body component this collider is attached to (null for a body-less collider).
     Rigidbody2D* AttachedRigidbody() const { return rigidbody_; }
@@ -107,6 +111,7 @@ private:
     float density_ = 1;
     float friction_ = 0.4f;
     float bounciness_ = 0;
+    int collisionGroup_ = 0;
 };
 
 // An axis-aligned box in node space, centred on the offset.

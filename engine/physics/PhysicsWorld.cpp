@@ -237,6 +237,7 @@ void PhysicsWorld::RebuildCollider(Collider2D* c) {
             def.friction = c->friction_;
             def.restitution = c->bounciness_;
             def.isSensor = c->isTrigger_;
+            def.filter.groupIndex = int16_t(c->collisionGroup_);
             def.userData.pointer = reinterpret_cast<uintptr_t>(c);
             c->fixtures_.push_back(body->CreateFixture(&def));
         }

@@ -155,6 +155,7 @@ void CutOne(Node& target, const ExplodeDef& def, int level, std::vector<SliceRec
         collider->SetDensity(s.density);
         collider->SetFriction(s.friction);
         collider->SetBounciness(s.bounciness);
+        collider->SetCollisionGroup(def.collisionGroup);
         n->AddComponent<SpriteFragment>(def.removeBelowY);
         engine.EndBatch();
         body->SetMass(std::max(s.mass * share, 1e-4f));

@@ -30,6 +30,9 @@ struct ExplodeDef {
     int depth = 1;
     // A fragment whose world height falls below this removes itself.
     float removeBelowY = -11.5f;
+    // The fragments' collision group: negative, they pass through each other (a heap of small
+    // pieces pressed together costs the physics far more than it shows); 0, they touch.
+    int collisionGroup = 0;
 };
 
 // One object that was cut and the fragments made of it.

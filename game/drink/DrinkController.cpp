@@ -37,8 +37,10 @@ bool MixerHit(eng::Collider2D& c) {
     return tools && tools->CheckForMixerHit(&c);
 }
 
-// The blend: two cuts, a gentle push, the cut object gone, no deeper cuts.
-const eng::ExplodeDef kBlend{.cuts = 2, .force = 0.1f, .destroyCut = true, .depth = 1};
+// The blend: two cuts, a gentle push, the cut object gone, no deeper cuts. The fragments float
+// through one another: dozens of them pressed into a heap would cost each frame more than the
+// rest of the drink, and pulp in a drink overlaps anyway.
+const eng::ExplodeDef kBlend{.cuts = 2, .force = 0.1f, .destroyCut = true, .depth = 1, .collisionGroup = -1};
 }  // namespace
 
 // The closure state of one addition, shared by its floater's callbacks.

@@ -213,3 +213,20 @@ TEST_F(PhysicsTest, EventsFollowTheStepInTheSameFixedStep) {
     engine.Frame(dt * 2);  // two fixed steps in one frame
     EXPECT_EQ(order, (Lines{"FixedUpdate", "TriggerEnter", "FixedUpdate"}));
 }
+
+TEST_F(PhysicsTest, CollidersOfOneNegativeGroupFallThroughEachOtherButNotThroughTheRest) {
+    Floor(0);
+    // Three boxes stacked in the air: the upper two share a group, set before and after their
+    // fixtures exist.
+    Node* bottom = Box("bottom", {0, 0.3f});
+    Node* middle = Box("middle", {0, 1.0f});
+    Node* top = Box("top", {0, 1.7f});
+    middle->GetComponent<Collider2D>()->SetCollisionGroup(-1);
+    Steps(1);
+    top->GetComponent<Collider2D>()->SetCollisionGroup(-1);
+    Steps(150);
+    // The middle one rests on the bottom one; the top one passed through it onto the bottom one too.
+    EXPECT_NEAR(middle->Position().y, 0.75f, 0.03f);
+    EXPECT_NEAR(top->Position().y, 0.75f, 0.03f);
+    EXPECT_NEAR(bottom->Position().y, 0.25f, 0.03f);
+}

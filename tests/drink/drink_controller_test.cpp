@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "engine/tween/TweenRunner.h"
 #include "engine/ui/Groups.h"
 #include "engine/ui/Text.h"
+#include "game/audio/AudioComponent.h"
 #include "game/content/BalanceData.h"
 #include "game/content/CocktailData.h"
 #include "game/content/IngredientData.h"
@@ -397,4 +399,45 @@ TEST_F(DrinkPhysicsTest, AFruitFallsIntoTheMixerIsBlendedAndItsFragmentsFallOutO
     EXPECT_TRUE(engine.FindObjectsOfType<SpriteFragment>().empty());
     EXPECT_EQ(drink->InsideThirds(), 0);
     EXPECT_EQ(drink->pouredTotal, 1);
+}
+
+TEST_F(DrinkControllerTest, AFreshAdditionAlwaysSplashesAloudAnOlderOneByItsSpeed) {
+    Node* soundNode = engine.CreateNode("drop sound");
+    auto* drop = soundNode->AddComponent<AudioComponent>();
+    auto* watched = engine.CreateNode("drink with sound")
+                        ->AddComponent<DrinkController>(DrinkControllerDef{
+                            .floaterSetup = setup, .dropSound = drop, .outside = outside, .liquid = liquid});
+    engine.Frame(1.0f / 60);
+    Until(3.2f);
+    Floater* fresh = watched->MakeAddition(Unit("lime"));
+    Floater* old = watched->MakeAddition(Unit("lime"));
+    ASSERT_TRUE(fresh && old);
+    Until(engine.GetClock().Time() + 0.5f);
+    struct Row {
+        const char* what;
+        Floater* item;
+        float age, sqrSpeed;
+        float volume;  // -1: not played
+    };
+    const Row rows[] = {
+        {"fresh and still", fresh, 0.5f, 0, 1},
+        {"old and slow", old, 2.5f, 0.4f, -1},
+        {"old at 0.75", old, 2.5f, 0.75f, 0.5f},
+        {"old and fast", old, 2.5f, 4, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        if (r.age > 2) Until(float(engine.GetClock().Time()) + std::max(0.0f, r.age - r.item->LifeTime()));
+        r.item->GetComponent<Rigidbody2D>()->SetVelocity({0, -std::sqrt(r.sqrSpeed)});
+        drop->volume = -1;
+        watched->WaterDrop(*r.item->ThisCollider());
+        EXPECT_NEAR(drop->volume, r.volume, 0.02f);
+    }
+    // Only whole items in play splash aloud, and only into a visible liquid.
+    drop->volume = -1;
+    watched->WaterDrop(*outside);
+    EXPECT_EQ(drop->volume, -1);
+    liquid->SetLiquidLevel(0.01f);
+    watched->WaterDrop(*fresh->ThisCollider());
+    EXPECT_EQ(drop->volume, -1);
 }

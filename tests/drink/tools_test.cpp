@@ -259,3 +259,28 @@ TEST_F(ToolsTest, AToolDiesWithItsScreen) {
     EXPECT_FALSE(ToolsManager::Instance());
     EXPECT_TRUE(rotor->IsRotationAllowed()) << "a dead caller blocks the tilt no longer";
 }
+
+TEST_F(ToolsTest, GoldenToolsDressTheShakerAndTheMixerWhenTheScreenStarts) {
+    std::vector<uint8_t> px(4 * 4 * 4, 255);
+    auto sprite = [&](const char* name) {
+        return Sprite::FromTexture(Texture::Create(4, 4, TextureFormat::RGBA8, px.data(), name));
+    };
+    GameStaticData::Set(ToolsManager::GOLDEN_TOOLS, true);
+    Node* n = engine.CreateNode("golden tools");
+    engine.BeginBatch();
+    auto* golden = n->AddComponent<ToolsManager>();
+    Node* top = n->CreateChild("top");
+    golden->shakerTop = top->AddComponent<RectTransform>();
+    auto* topImage = top->CreateChild("picture")->AddComponent<Image>();
+    golden->spriteGoldenShakerTop = sprite("golden top");
+    Node* mixer = n->CreateChild("mixer");
+    golden->mixerImage = mixer->AddComponent<SpriteRenderer>();
+    golden->mixerAnimation = {sprite("plain")};
+    golden->mixerAnimationGolden = {sprite("golden")};
+    engine.EndBatch();
+    engine.Frame(kFrame);
+    GameStaticData::Set(ToolsManager::GOLDEN_TOOLS, false);
+    EXPECT_EQ(topImage->GetSprite(), golden->spriteGoldenShakerTop);
+    golden->LaunchMixer();
+    EXPECT_EQ(golden->mixerImage->GetSprite(), golden->mixerAnimationGolden.front());
+}

@@ -15,7 +15,7 @@ float Cross(Vec2 a, Vec2 b) {
 }
 
 // Drops points that repeat their neighbour: a line through a vertex would otherwise leave it twice.
-Polygon WithoutRepeats(Polygon p) {
+Polygon WithoutRepeats(const Polygon& p) {
     constexpr float kEps = 1e-6f;
     Polygon out;
     out.reserve(p.size());
@@ -91,8 +91,8 @@ Halves Split(const Polygon& convex, Vec2 point, Vec2 dir) {
             h.right.push_back(x);
         }
     }
-    h.left = WithoutRepeats(std::move(h.left));
-    h.right = WithoutRepeats(std::move(h.right));
+    h.left = WithoutRepeats(h.left);
+    h.right = WithoutRepeats(h.right);
     // A side with no area is no piece.
     if (!h.left.empty() && SignedArea(h.left) <= 1e-9f) h.left.clear();
     if (!h.right.empty() && SignedArea(h.right) <= 1e-9f) h.right.clear();

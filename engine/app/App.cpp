@@ -119,6 +119,10 @@ int App::Run(int argc, char** argv, const GameDef& def) {
         script_ = std::move(s.Value());
     }
     timedShots_ = options_.screenshots;
+    if (options_.fakeTime) {
+        WallClock::SetFake(*options_.fakeTime);
+        Log::Info("APP: the calendar clock starts at {}", WallClock::FormatIso8601(*options_.fakeTime));
+    }
     Random::Gameplay().Seed(options_.seedGiven
                                 ? options_.seed
                                 : uint64_t(std::chrono::system_clock::now().time_since_epoch().count()));
@@ -216,6 +220,7 @@ int App::Run(int argc, char** argv, const GameDef& def) {
     if (gl_) SDL_GL_DeleteContext(gl_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_Quit();
+    if (options_.fakeTime) WallClock::Reset();
     g_app = nullptr;
     if (failedShots_ > 0) Log::Error("APP: {} screenshot(s) could not be written.", failedShots_);
     if (scriptFailed) return 3;

@@ -47,7 +47,9 @@ const char* Options::Usage() {
            "  --no-vsync            pace by sleeping to --fps even where the display's vsync works\n"
            "  --frame-stats S       log frame times (p50, p99, max, frames over 16.7 and 50 ms)\n"
            "                        every S seconds and at exit (on stderr even where the game\n"
-           "                        keeps its log quiet); without it they are logged at exit\n";
+           "                        keeps its log quiet); without it they are logged at exit\n"
+           "  --fake-time T         the calendar clock starts at T (UTC, 2026-12-24T20:00:00Z) and runs\n"
+           "                        on from there, for replays of what waits for days\n";
 }
 
 Result<Options> Options::Parse(int argc, const char* const* argv) {
@@ -117,6 +119,11 @@ Result<Options> Options::Parse(int argc, const char* const* argv) {
             if (!value(v) || !ParseFloat(v, f) || f <= 0 || f > 3600)
                 return Result<Options>::Fail("--frame-stats needs seconds in (0, 3600]");
             o.frameStatsSeconds = f;
+        } else if (a == "--fake-time") {
+            std::optional<WallClock::TimePoint> t;
+            if (!value(v) || !(t = WallClock::ParseIso8601(v)))
+                return Result<Options>::Fail("--fake-time needs a UTC time such as 2026-12-24T20:00:00Z");
+            o.fakeTime = t;
         } else {
             return Result<Options>::Fail("unknown option " + a);
         }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Result.h"
+#include "engine/core/WallClock.h"
 
 namespace eng {
 
@@ -31,6 +32,8 @@ struct Options {
     std::optional<int> fps;
     bool vsync = true;            // --no-vsync: pace by sleeping even where the swap could
     float frameStatsSeconds = 0;  // --frame-stats S: log the frame times every S seconds
+    // --fake-time T: the calendar clock starts at T (ISO 8601 UTC) instead of the system time
+    std::optional<WallClock::TimePoint> fakeTime;
     bool help = false;
 
     static Result<Options> Parse(int argc, const char* const* argv);

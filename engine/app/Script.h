@@ -71,7 +71,8 @@ public:
     static Uint32 AccelEventType();  // user.data1 points to a float[3] that the App frees after dispatch
     static Uint32 ShakeEventType();
 
-    // Seconds a tap or wait waits for its element before the run fails.
+    // Seconds a tap or wait waits for its element before the run fails, of game time and of real
+    // time both.
     static constexpr double TARGET_TIMEOUT = 10;
     // Where the named element can be touched, as fractions of the window from its top-left
     // corner; nullopt while it is not shown or takes no touches. Set by the program.
@@ -90,6 +91,7 @@ private:
     size_t next_ = 0;
     double held_ = 0;
     double waitingSince_ = -1;
+    double waitingSinceReal_ = 0;  // the same moment on the steady clock, in seconds
     std::string error_;
 };
 

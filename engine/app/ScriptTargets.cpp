@@ -1,6 +1,7 @@
 // The script's tap and wait: input aimed at a UI element by its node's name, so a replay keeps
 // working when the layout moves things about.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <istream>
 
@@ -24,9 +25,16 @@ bool Script::ParseTarget(const std::string& verb, std::istream& in, ScriptEvent&
 bool Script::ReachTarget(const ScriptEvent& e, double time, int w, int h) {
     std::optional<Vec2> at = findTarget ? findTarget(e.target) : std::nullopt;
     if (!at) {
-        if (waitingSince_ < 0) waitingSince_ = time;
+        const double now =
+            std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        if (waitingSince_ < 0) {
+            waitingSince_ = time;
+            waitingSinceReal_ = now;
+        }
         held_ = time - e.time;  // the script's clock stands still at this line
-        if (time - waitingSince_ > TARGET_TIMEOUT) {
+        // Both clocks must have run out: a fixed-step run races through game time while the
+        // workers still load a screen, and a slow machine takes long over few frames.
+        if (time - waitingSince_ > TARGET_TIMEOUT && now - waitingSinceReal_ > TARGET_TIMEOUT) {
             error_ = "script line " + std::to_string(e.line) + ": \"" + e.target +
                      "\" was not shown and touchable within " + std::to_string(int(TARGET_TIMEOUT)) + " s";
             Log::Error("APP: {}", error_);

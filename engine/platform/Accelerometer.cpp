@@ -57,9 +57,21 @@ double Accelerometer::Now() const {
     return e ? e->GetClock().UnscaledTimeExact() : 0.0;
 }
 
+bool Accelerometer::GeneratorActive() const {
+    return generator_ && generator_->LastActivity() >= lastTime_;
+}
+
+std::vector<Vec3> Accelerometer::SamplesSince(uint64_t since) const {
+    std::vector<Vec3> out;
+    if (since >= sampleCount_) return out;
+    uint64_t first = std::max<uint64_t>(since, sampleCount_ > kKeptSamples ? sampleCount_ - kKeptSamples : 0);
+    out.reserve(size_t(sampleCount_ - first));
+    for (uint64_t i = first; i < sampleCount_; ++i) out.push_back(kept_[size_t(i % kKeptSamples)]);
+    return out;
+}
+
 Vec3 Accelerometer::Acceleration() {
-    if (generator_ && generator_->LastActivity() >= lastTime_)
-        return ClampReading(generator_->Sample(Now(), last_));
+    if (GeneratorActive()) return ClampReading(generator_->Sample(Now(), last_));
     return last_;
 }
 
@@ -79,6 +91,8 @@ void Accelerometer::Feed(Vec3 g) {
     }
     last_ = c;
     lastTime_ = Now();
+    kept_[size_t(sampleCount_ % kKeptSamples)] = c;
+    ++sampleCount_;
 }
 
 bool Accelerometer::OpenSensor() {

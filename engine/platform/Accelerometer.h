@@ -12,8 +12,11 @@
 // With none of them the reading is the upright one.
 #include <SDL.h>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <limits>
+#include <vector>
 
 #include "engine/core/Math.h"
 
@@ -54,6 +57,16 @@ public:
     Vec3 Acceleration();
     // A sample in g taken now (sensor, script, test), clamped to +-kMaxG.
     void Feed(Vec3 g);
+    // The last samples fed are kept, so a reader that averages samples (not frames) sees each
+    // one even when several arrive between two frames.
+    static constexpr size_t kKeptSamples = 32;
+    // Samples fed so far; grows by one with each Feed that was taken.
+    uint64_t SampleCount() const { return sampleCount_; }
+    // The samples fed after the first `since` ones, oldest first (at most kKeptSamples).
+    std::vector<Vec3> SamplesSince(uint64_t since) const;
+    // True while the generator's readings win over the last sample fed.
+    bool GeneratorActive() const;
+
     // Installs the generator (null removes it).
     void SetGenerator(Generator* generator) { generator_ = generator; }
     Generator* GetGenerator() const { return generator_; }
@@ -78,6 +91,8 @@ public:
 
 private:
     Vec3 last_ = kUpright;
+    std::array<Vec3, kKeptSamples> kept_{};
+    uint64_t sampleCount_ = 0;
     double lastTime_ = -std::numeric_limits<double>::infinity();
     Generator* generator_ = nullptr;
     std::function<double()> clock_;

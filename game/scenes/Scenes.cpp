@@ -19,6 +19,7 @@
 #include "game/scenes/LiquidSandbox.h"
 #include "game/scenes/LoadingScene.h"
 #include "game/scenes/PlayScene.h"
+#include "game/scenes/StartScene.h"
 #include "game/scenes/UiSandbox.h"
 #include "game/scenes/WindowsSandbox.h"
 #include "game/screens/InterScreen.h"
@@ -40,9 +41,9 @@ void CreateServices(eng::App& app) {
     ads->needAppId = true;
     ads->needRewardId = true;
     ads->isManualBannerSchedule = true;
-    // While leaving the loading screen is the only moment that asks for an ad, each one may show
-    // one; raise skip and rate as the start screen, the minigames and the rate prompt join.
-    ads->rules = {{AdsController::AdsEvent::SceneAndPopup, 0, 1, 0.0f}};
+    // Every screen switch and every move between the start screen's two pages asks: the first two
+    // (leaving the loading screen, opening the cocktail list) never show one, then every third does.
+    ads->rules = {{AdsController::AdsEvent::SceneAndPopup, 2, 3, 0.0f}};
     auto* analytics = services->AddComponent<AnalyticsManager>();
     analytics->client =
         std::make_shared<DesktopAnalyticsClient>(app.SaveDir(), DesktopAnalyticsClient::LoadSettings());
@@ -121,7 +122,9 @@ eng::GameDef Definition() {
             AfterFirstScene();
             once->Disconnect();
         });
-        scenes.Register(Loading, LoadingScene::Definition({{Play, eng::LoadSceneMode::Single}}));
+        scenes.Register(Loading, LoadingScene::Definition({{Start, eng::LoadSceneMode::Single},
+                                                           {Play, eng::LoadSceneMode::Single}}));
+        scenes.Register(Start, StartScene::Definition());
         scenes.Register(Play, PlayScene::Definition());
         // Until the consent screen exists the chain begins with the loading screen.
         return app.GetOptions().scene == "play" ? Play : Loading;

@@ -4,6 +4,7 @@
 #include "engine/render/Render.h"
 #include "game/audio/AudioComponent.h"
 #include "game/localization/LoomLocalizeMe.h"
+#include "game/progress/daily/PopupDailyReward.h"
 #include "game/scenes/GlassRig.h"
 #include "game/screens/LabelFill.h"
 
@@ -280,6 +281,88 @@ PopupScroll* ListWindow(Node* layer, const std::string& name, const std::string&
     anim->escapeReaction = EscapeBehaviour::EscapeReaction::Custom;
     anim->escapeCustomEvent = {[self] {
         if (PopupScroll* v = self.Get()) v->Hide();
+    }};
+    n->SetActive(false);
+    return view;
+}
+
+eng::Button* RoundButton(Node* parent, const std::string& name, const char* art, const char* icon,
+                         float size) {
+    Node* n = parent->CreateChild(name);
+    UiRect(n, {0.5f, 0.5f}, {size, size}, {0, 0})->SetPivot({0.5f, 0.5f});
+    n->AddComponent<eng::Image>(GlassRig::Art(art, 100));
+    auto* button = n->AddComponent<eng::Button>();
+    Node* i = n->CreateChild("Icon");
+    UiRect(i, {0.5f, 0.5f}, {size * 0.6f, size * 0.6f}, {0, 0})->SetPivot({0.5f, 0.5f});
+    i->AddComponent<eng::Image>(GlassRig::Art(icon, 100))->SetRaycastTarget(false);
+    return button;
+}
+
+eng::Button* WideButton(Node* parent, const std::string& name, const char* art, Vec2 anchor, Vec2 size,
+                        Vec2 pos, const std::string& key) {
+    return TextButton(parent, name, art, anchor, size, pos, key);
+}
+
+PopupDailyReward* DailyRewardWindow(Node* layer) {
+    const std::string name = "Daily Reward Window";
+    PopupBackground* dim = Dimmer(layer, name);
+    Node* n = Frame(layer, name, {960, 1120}, "daily_title");
+    auto* group = n->AddComponent<eng::CanvasGroup>();
+    auto* anim = n->AddComponent<PopupTombstone>();
+    anim->canvasGroup = group;
+    anim->notParentBackground = dim;
+    AddSounds(anim);
+    auto* view = n->AddComponent<PopupDailyReward>();
+    view->animation = anim;
+    view->localeKeyDay = "daily_day";
+    view->pastDaysColor = kInk;
+    view->futureDaysColor = Color::Hex(0x9a8574);
+
+    struct Tile {
+        const char* reward;
+        Vec2 pos;
+    };
+    const Tile tiles[] = {{"Art/UI/reward_coins.png", {-290, 200}},
+                          {"Art/UI/reward_rainbow_ice.png", {0, 200}},
+                          {"Art/UI/reward_golden_stickers.png", {290, 200}},
+                          {"Art/UI/reward_extra_drink.png", {-145, -130}},
+                          {"Art/UI/reward_golden_shaker.png", {145, -130}}};
+    for (int d = 0; d < 5; ++d) {
+        Node* row = n->CreateChild("Day " + std::to_string(d + 1));
+        UiRect(row, {0.5f, 0.5f}, {250, 300}, tiles[d].pos)->SetPivot({0.5f, 0.5f});
+        Picture(row, GlassRig::Art("Art/UI/daily_tile.png", 100), false);
+        Node* icon = row->CreateChild("Reward");
+        UiRect(icon, {0.5f, 0.5f}, {180, 180}, {0, 30})->SetPivot({0.5f, 0.5f});
+        Picture(icon, GlassRig::Art(tiles[d].reward, 100), false);
+        Node* label = row->CreateChild("Day Text");
+        UiRect(label, {0.5f, 0}, {240, 70}, {0, 12});
+        eng::Text* dayText = Label(label, 42, kInk, eng::TextAnchor::MiddleCenter, true);
+        Node* mark = row->CreateChild("Achieved Mark");
+        UiRect(mark, {1, 1}, {100, 100}, {14, 14})->SetPivot({0.5f, 0.5f});
+        Picture(mark, GlassRig::Art("Art/UI/check_mark.png", 100), false);
+        PopupDailyReward::DailyRewardItem item;
+        item.itemGroup = row->AddComponent<eng::CanvasGroup>();
+        item.day = d + 1;
+        item.dayText = dayText;
+        item.achievedMark = mark;
+        view->dailyRewards.push_back(std::move(item));
+    }
+    // The cover over the tiles while the window rises, in the window's own colour.
+    Node* cover = n->CreateChild("Hide Panel");
+    UiRect(cover, {0.5f, 0.5f}, {880, 700}, {0, 35})->SetPivot({0.5f, 0.5f});
+    auto* coverImage = cover->AddComponent<eng::Image>();
+    coverImage->SetColor(Color::Hex(0xfbe9c8));
+    coverImage->SetRaycastTarget(false);
+    view->hidePanel = coverImage;
+
+    view->btnYes = TextButton(n, "Collect Button", "Art/UI/button_green.png", {0.5f, 0}, {380, 140},
+                              {-210, 70}, "button_collect");
+    view->btnNo = TextButton(n, "Close Button", "Art/UI/button_red.png", {0.5f, 0}, {380, 140}, {210, 70},
+                             "button_close");
+    anim->escapeReaction = EscapeBehaviour::EscapeReaction::Custom;
+    eng::Ref<eng::Button> no = view->btnNo;
+    anim->escapeCustomEvent = {[no] {
+        if (eng::Button* b = no.Get()) b->Press();
     }};
     n->SetActive(false);
     return view;

@@ -15,6 +15,7 @@
 #include "game/screens/RateApp.h"
 
 class AudioComponent;
+class PopupDailyReward;
 
 namespace WindowKit {
 
@@ -47,6 +48,15 @@ PopupDelayedButtons* NoticeWindow(eng::Node* layer, const std::string& name, con
 // `emptyGroup` (an index, or -1) are left inactive.
 PopupScroll* ListWindow(eng::Node* layer, const std::string& name, const std::string& titleKey,
                         const std::vector<std::vector<std::string>>& rowKeys, int emptyGroup);
+// The daily-reward window: one tile per day with its reward's picture, the day and a check mark,
+// a collect and a close button (the back key closes).
+PopupDailyReward* DailyRewardWindow(eng::Node* layer);
+// A round button with an icon, as the screens' corner buttons are.
+eng::Button* RoundButton(eng::Node* parent, const std::string& name, const char* art, const char* icon,
+                         float size);
+// A wide button with a localized label.
+eng::Button* WideButton(eng::Node* parent, const std::string& name, const char* art, eng::Vec2 anchor,
+                        eng::Vec2 size, eng::Vec2 pos, const std::string& key);
 // The toast near the bottom of the screen.
 CustomToast* Toast(eng::Node* canvas);
 // The error view, hidden, over the whole screen.

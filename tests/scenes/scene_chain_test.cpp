@@ -1,5 +1,6 @@
-// The real program from its first screen: the loading screen preloads the play screen, fades to
-// black, asks for an interstitial while the screen is black, and the play screen fades in.
+// The real program from its first screen: the loading screen preloads the start and play
+// screens, fades to black, asks for an interstitial while the screen is black, and the start
+// screen fades in.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -25,9 +26,10 @@ struct Seen {
     int shows = 0;            // interstitials shown
     float alphaAtShow = -1;   // the cover's alpha when the ad started
     std::string sceneAtShow;  // the active scene then
-    bool playReached = false;
-    bool coverClearInPlay = false;
-    bool coverCaughtTouchesInPlay = false;  // while it faded back in
+    bool startReached = false;
+    bool coverClearInStart = false;
+    bool coverCaughtTouchesInStart = false;  // while it faded back in
+    int framesClear = 0;
 };
 
 // Keeps the scripted SDK's interstitial loaded and watches the switch, once per frame.
@@ -56,10 +58,14 @@ protected:
             seen->sceneAtShow = scene;
         }
         seen->shows = shows;
-        if (scene == "Play") {
-            seen->playReached = true;
-            if (cover && cover->RaycastTarget()) seen->coverCaughtTouchesInPlay = true;
-            seen->coverClearInPlay = cover && cover->GetColor().a == 0.0f && !cover->RaycastTarget();
+        if (scene == "Start") {
+            seen->startReached = true;
+            if (cover && cover->RaycastTarget()) seen->coverCaughtTouchesInStart = true;
+            seen->coverClearInStart = cover && cover->GetColor().a == 0.0f && !cover->RaycastTarget();
+            // The loads take as long as the workers need, not a number of frames: the run ends
+            // a while after the start screen stands uncovered.
+            if (seen->coverClearInStart && ++seen->framesClear == 30)
+                if (eng::App* app = eng::App::Current()) app->Quit();
         }
     }
 };
@@ -67,13 +73,13 @@ Seen* ChainProbe::seen = nullptr;
 
 }  // namespace
 
-TEST(SceneChain, LoadingScreenFadesToPlayWithAnInterstitialWhileBlack) {
+TEST(SceneChain, LoadingScreenFadesToStartWithAnInterstitialWhileBlack) {
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("bar-chain-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     std::string saveDir = (dir / "save").string();
     const char* argv[] = {"game",       "--headless",    "--fixed-dt", "0.0166667",
-                          "--frames",   "150",           "--assets",   BAR_TEST_ASSET_ROOT,
+                          "--frames",   "3000",          "--assets",   BAR_TEST_ASSET_ROOT,
                           "--save-dir", saveDir.c_str(), "--size",     "270x480"};
     Seen seen;
     ChainProbe::seen = &seen;
@@ -85,7 +91,11 @@ TEST(SceneChain, LoadingScreenFadesToPlayWithAnInterstitialWhileBlack) {
         int first = setup(app);
         eng::Engine& engine = app.GetEngine();
         // The house ads answer in real time; the scripted SDK has an ad ready at once.
-        if (auto* ads = engine.FindObjectOfType<AdsController>(true)) ads->sdk = sdk;
+        // Every switch may show one here, the first one too.
+        if (auto* ads = engine.FindObjectOfType<AdsController>(true)) {
+            ads->sdk = sdk;
+            ads->rules = {{AdsController::AdsEvent::SceneAndPopup, 0, 1, 0.0f}};
+        }
         eng::Node* probe = engine.CreateNode("Probe");
         engine.KeepAcrossLoads(probe);
         probe->AddComponent<ChainProbe>()->sdk = sdk;
@@ -98,10 +108,10 @@ TEST(SceneChain, LoadingScreenFadesToPlayWithAnInterstitialWhileBlack) {
     EXPECT_GT(seen.loadingFrames, 0) << "the game opens on the loading screen";
     EXPECT_EQ(seen.lastPercent, "100 %");
     EXPECT_EQ(seen.shows, 1);
-    EXPECT_EQ(seen.sceneAtShow, "Loading") << "the ad comes before the play screen is built";
+    EXPECT_EQ(seen.sceneAtShow, "Loading") << "the ad comes before the start screen is built";
     EXPECT_FLOAT_EQ(seen.alphaAtShow, 1.0f) << "and while the screen is black";
-    EXPECT_TRUE(seen.playReached);
-    EXPECT_TRUE(seen.coverCaughtTouchesInPlay);
-    EXPECT_TRUE(seen.coverClearInPlay) << "the play screen ends uncovered";
+    EXPECT_TRUE(seen.startReached);
+    EXPECT_TRUE(seen.coverCaughtTouchesInStart);
+    EXPECT_TRUE(seen.coverClearInStart) << "the start screen ends uncovered";
     fs::remove_all(dir);
 }

@@ -100,7 +100,7 @@ TEST(WindowsReplay, TwoWindowsOpenByNameAndCloseWithTheBackKey) {
     EXPECT_EQ(s.back().depth, 0u);
 }
 
-TEST(WindowsReplay, TheBackKeyLeavesThePlayScreenForItsNeighbour) {
+TEST(WindowsReplay, TheBackKeyLeavesThePlayScreenForTheStartScreen) {
     namespace fs = std::filesystem;
     fs::path script = fs::temp_directory_path() / ("bar-play-back-" + std::to_string(::getpid()) + ".script");
     FILE* f = std::fopen(script.c_str(), "w");
@@ -112,9 +112,8 @@ TEST(WindowsReplay, TheBackKeyLeavesThePlayScreenForItsNeighbour) {
     fs::remove(script);
     ASSERT_FALSE(s.empty());
     EXPECT_EQ(s.front().scene, GameScenes::Play);
-    bool reachedLoading = false;
-    for (const Sample& x : s) reachedLoading = reachedLoading || x.scene == GameScenes::Loading;
-    EXPECT_TRUE(reachedLoading) << "until the start screen exists the previous screen is the loading screen";
+    EXPECT_EQ(s.back().scene, GameScenes::Start) << "the previous screen is the start screen";
+    EXPECT_EQ(s.back().depth, 1u) << "whose manager takes the back key";
 }
 
 }  // namespace

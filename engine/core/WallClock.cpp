@@ -47,8 +47,8 @@ WallClock::TimePoint WallClock::Now() {
     {
         std::lock_guard lock(f.mutex);
         if (f.on)
-            return f.start +
-                   std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - f.since);
+            return f.start + std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::steady_clock::now() - f.since);
     }
     return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
 }

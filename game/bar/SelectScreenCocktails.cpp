@@ -68,7 +68,8 @@ void SelectScreenCocktails::SetCounter(int value) {
 }
 
 void SelectScreenCocktails::UpdateCounterText() {
-    if (eng::Text* t = counterText.Get()) t->SetText(std::to_string(m_counter + 1) + "/" + std::to_string(counterMax_));
+    if (eng::Text* t = counterText.Get())
+        t->SetText(std::to_string(m_counter + 1) + "/" + std::to_string(counterMax_));
 }
 
 void SelectScreenCocktails::UpdateArrows() {
@@ -134,7 +135,10 @@ void SelectScreenCocktails::Step(int direction) {
     const float target = direction < 0 ? rootStepX : -rootStepX;
     slide_ = eng::Tween::To(
                  r, [r] { return r->AnchoredPosition().x; },
-                 [r](float x) { r->SetAnchoredPosition({x, r->AnchoredPosition().y}); }, target, cocktailSwitchTime)
+                 [r](float x) {
+                     r->SetAnchoredPosition({x, r->AnchoredPosition().y});
+                 },
+                 target, cocktailSwitchTime)
                  .SetEase(eng::Ease::OutCubic)
                  .OnComplete([self, direction] {
                      if (SelectScreenCocktails* s = self.Get()) s->AfterSlide(direction);
@@ -176,8 +180,10 @@ void SelectScreenCocktails::SetTouchable(eng::Button* button, bool on) {
 }
 
 void SelectScreenCocktails::RecordButtonRests() {
-    for (eng::Button* b : {mainButtonDrink.Get(), mainButtonUnlockForCoins.Get(), mainButtonUnlockForADS.Get()})
-        if (eng::RectTransform* rt = RectOf(b); rt && !buttonRests_.contains(b)) buttonRests_[b] = rt->AnchoredPosition();
+    for (eng::Button* b :
+         {mainButtonDrink.Get(), mainButtonUnlockForCoins.Get(), mainButtonUnlockForADS.Get()})
+        if (eng::RectTransform* rt = RectOf(b); rt && !buttonRests_.contains(b))
+            buttonRests_[b] = rt->AnchoredPosition();
 }
 
 eng::Vec2 SelectScreenCocktails::RestOf(eng::Button* button) {
@@ -233,8 +239,8 @@ void SelectScreenCocktails::ChangeMainButton() {
                 .SetEase(eng::Ease::Linear);
         if (eng::RectTransform* rt = RectOf(button)) {
             eng::Ref<eng::Button> ref(button);
-            eng::Tween::To(rt, &eng::RectTransform::AnchoredPosition, &eng::RectTransform::SetAnchoredPosition,
-                           s->RestOf(button), 0.2f)
+            eng::Tween::To(rt, &eng::RectTransform::AnchoredPosition,
+                           &eng::RectTransform::SetAnchoredPosition, s->RestOf(button), 0.2f)
                 .SetEase(eng::Ease::OutExpo)
                 .OnComplete([ref] { SetTouchable(ref.Get(), true); });
         } else {
@@ -342,7 +348,8 @@ void SelectScreenCocktails::UnlockByCoins() {
             CocktailData* cocktails = CocktailData::Instance();
             CocktailData::Unit* u = cocktails ? cocktails->At(index) : nullptr;
             // Asked again at the answer: a second yes, or a purse emptied meanwhile, pays nothing.
-            if (!s || !m || !u || u->GetClass() != CocktailData::Class::BuyLock || m->Currency() < price) return;
+            if (!s || !m || !u || u->GetClass() != CocktailData::Class::BuyLock || m->Currency() < price)
+                return;
             {
                 eng::Store::Transaction paid(eng::Store::Current());
                 m->RegisterChange(-price);
@@ -378,7 +385,8 @@ void SelectScreenCocktails::AnimationPrepare() {
     if (eng::Text* t = counterText.Get()) t->node().SetActive(false);
     RecordButtonRests();
     currentMainButton = mainButtonDrink;
-    for (eng::Button* b : {mainButtonDrink.Get(), mainButtonUnlockForCoins.Get(), mainButtonUnlockForADS.Get()})
+    for (eng::Button* b :
+         {mainButtonDrink.Get(), mainButtonUnlockForCoins.Get(), mainButtonUnlockForADS.Get()})
         MainButtonReset(b, false);
     pendingButton_.Kill();
     if (slide_.IsActive()) slide_.Kill();

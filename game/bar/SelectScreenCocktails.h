@@ -37,7 +37,8 @@ public:
     enum class VideoOffer { NotEnoughCoins, UnlockVideo };
     // Shows a rewarded-video offer; `onSuccess` runs once the video was watched. Set by the scene
     // (the advertising's offers); while unset, the offer is only named in a toast.
-    std::function<void(VideoOffer offer, const std::vector<std::string>& values, std::function<void()> onSuccess)>
+    std::function<void(VideoOffer offer, const std::vector<std::string>& values,
+                       std::function<void()> onSuccess)>
         offerRewardedVideo;
 
     eng::Ref<eng::Text> counterText;

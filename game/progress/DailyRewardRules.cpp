@@ -56,7 +56,8 @@ void SkipBlanks(std::string_view s, size_t& at) {
 
 }  // namespace
 
-DailyRewardRules::DateOrder DailyRewardRules::DateOrderFor(std::string_view language, std::string_view country) {
+DailyRewardRules::DateOrder DailyRewardRules::DateOrderFor(std::string_view language,
+                                                           std::string_view country) {
     std::string lang = Lower(language), land = Lower(country);
     if (lang == "en" && (land.empty() || land == "us")) return DateOrder::MonthFirst;
     return DateOrder::DayFirst;
@@ -120,7 +121,9 @@ std::optional<DailyRewardRules::TimePoint> DailyRewardRules::ParseCultureForm(st
         return std::nullopt;
     }
 
-    auto year = [](const Number& n) { return n.digits == 4 ? n.value : (n.digits == 2 ? 2000 + n.value : -1); };
+    auto year = [](const Number& n) {
+        return n.digits == 4 ? n.value : (n.digits == 2 ? 2000 + n.value : -1);
+    };
     if (date[0].digits == 4) {
         if (date[1].digits > 2 || date[2].digits > 2) return std::nullopt;
         return FromLocal(date[0].value, date[1].value, date[2].value, hour, mi.value, se.value);

@@ -56,5 +56,6 @@ public:
     // collection: day 1 always waits, days past 5 never; days 2 to 5 wait once 20 hours have
     // passed. An absent or unreadable text waits. A time more than 20 hours ahead of now (a clock
     // that was set forward) is replaced by now: the player waits 20 hours from here, not for days.
-    static Status Evaluate(int day, const std::optional<std::string>& storedTime, TimePoint now, DateOrder order);
+    static Status Evaluate(int day, const std::optional<std::string>& storedTime, TimePoint now,
+                           DateOrder order);
 };

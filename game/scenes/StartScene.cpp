@@ -111,7 +111,8 @@ Node* AboveBannerArea(Node* page) {
     Node* n = page->CreateChild("Above Banner");
     WindowKit::Stretch(n);
     auto* above = n->AddComponent<AboveBanner>();
-    if (AdsController* ads = AdsController::Instance()) above->Listen(ads->OnSetAdBannerHeight, ads->AdBannerHeight());
+    if (AdsController* ads = AdsController::Instance())
+        above->Listen(ads->OnSetAdBannerHeight, ads->AdBannerHeight());
     return n;
 }
 
@@ -126,7 +127,8 @@ void BuildStartPage(Node* page, StartScreenTweens* tweens, StartScreenManager* m
     tweens->island = Picture(page, "Island", "Art/Start/island.png", {0.5f, 0.5f}, {1000, 520}, {0, -250});
     Node* shadow = page->CreateChild("Umbrella Shadow");
     UiRect(shadow, {0.5f, 0.5f}, {600, 137}, {30, -268})->SetPivot({0.5f, 0.5f});
-    shadow->AddComponent<eng::Image>(GlassRig::Art("Art/Start/umbrella_shadow.png", 100))->SetRaycastTarget(false);
+    shadow->AddComponent<eng::Image>(GlassRig::Art("Art/Start/umbrella_shadow.png", 100))
+        ->SetRaycastTarget(false);
     tweens->umbrellaShadow = shadow->GetComponent<eng::RectTransform>();
     Node* umbrella = page->CreateChild("Umbrella");
     UiRect(umbrella, {0.5f, 0.5f}, {620, 571}, {0, -140})->SetPivot({0.5f, 0.2f});  // squeezes from its pole
@@ -203,8 +205,8 @@ void BuildStartPage(Node* page, StartScreenTweens* tweens, StartScreenManager* m
     auto* ps = stars->AddComponent<eng::ParticleSystem>(s);
     ps->sprite = GlassRig::Art("Art/Particles/star.png", 100);
     rewards->starParticleSystem = ps;
-    eng::Button* privacy = Round(page, "Privacy Button", "Art/UI/button_round_blue.png", "Art/UI/icon_privacy.png",
-                                 110, {1, 1}, {-90, -90});
+    eng::Button* privacy = Round(page, "Privacy Button", "Art/UI/button_round_blue.png",
+                                 "Art/UI/icon_privacy.png", 110, {1, 1}, {-90, -90});
     OnClick(privacy, manager, [m] {
         if (StartScreenManager* s = m.Get()) s->PrivacyPolicy();
     });
@@ -212,8 +214,8 @@ void BuildStartPage(Node* page, StartScreenTweens* tweens, StartScreenManager* m
 
 SelectScreenCocktails* BuildSelectPage(Node* page, StartScreenTweens* tweens, StartScreenManager* manager) {
     eng::Ref<StartScreenManager> m(manager);
-    eng::Button* back = Round(page, "Back Button", "Art/UI/button_round_orange.png", "Art/UI/icon_back.png", 150,
-                              {0, 1}, {105, -105});
+    eng::Button* back = Round(page, "Back Button", "Art/UI/button_round_orange.png", "Art/UI/icon_back.png",
+                              150, {0, 1}, {105, -105});
     back->SetInteractable(false);
     OnClick(back, manager, [m] {
         if (StartScreenManager* s = m.Get()) s->ClickBackFromSelect();
@@ -309,13 +311,13 @@ SelectScreenCocktails* BuildSelectPage(Node* page, StartScreenTweens* tweens, St
     list->counterText = Label(counter, 64, kCream);
 
     eng::Ref<SelectScreenCocktails> l(list);
-    eng::Button* prev = Round(page, "Previous Button", "Art/UI/button_round_blue.png", "Art/UI/icon_arrow_left.png",
-                              150, {0.5f, 0.5f}, {-420, 140});
+    eng::Button* prev = Round(page, "Previous Button", "Art/UI/button_round_blue.png",
+                              "Art/UI/icon_arrow_left.png", 150, {0.5f, 0.5f}, {-420, 140});
     OnClick(prev, list, [l] {
         if (SelectScreenCocktails* s = l.Get()) s->PreviousCocktail();
     });
-    eng::Button* next = Round(page, "Next Button", "Art/UI/button_round_blue.png", "Art/UI/icon_arrow_right.png",
-                              150, {0.5f, 0.5f}, {420, 140});
+    eng::Button* next = Round(page, "Next Button", "Art/UI/button_round_blue.png",
+                              "Art/UI/icon_arrow_right.png", 150, {0.5f, 0.5f}, {420, 140});
     OnClick(next, list, [l] {
         if (SelectScreenCocktails* s = l.Get()) s->NextCocktail();
     });
@@ -367,13 +369,20 @@ SelectScreenCocktails* BuildSelectPage(Node* page, StartScreenTweens* tweens, St
 }  // namespace
 
 eng::SceneDef Definition() {
-    std::vector<std::string> pictures = {"Art/Start/background.png",       "Art/Start/title.png",
-                                         "Art/Start/island.png",           "Art/Start/umbrella.png",
-                                         "Art/Start/umbrella_shadow.png",  "Art/Start/leaf_1.png",
-                                         "Art/Start/leaf_2.png",           "Art/Start/leaf_3.png",
-                                         "Art/UI/daily_tile.png",          "Art/UI/check_mark.png",
-                                         "Art/UI/reward_coins.png",        "Art/UI/reward_rainbow_ice.png",
-                                         "Art/UI/reward_golden_stickers.png", "Art/UI/reward_extra_drink.png",
+    std::vector<std::string> pictures = {"Art/Start/background.png",
+                                         "Art/Start/title.png",
+                                         "Art/Start/island.png",
+                                         "Art/Start/umbrella.png",
+                                         "Art/Start/umbrella_shadow.png",
+                                         "Art/Start/leaf_1.png",
+                                         "Art/Start/leaf_2.png",
+                                         "Art/Start/leaf_3.png",
+                                         "Art/UI/daily_tile.png",
+                                         "Art/UI/check_mark.png",
+                                         "Art/UI/reward_coins.png",
+                                         "Art/UI/reward_rainbow_ice.png",
+                                         "Art/UI/reward_golden_stickers.png",
+                                         "Art/UI/reward_extra_drink.png",
                                          "Art/UI/reward_golden_shaker.png"};
     if (CocktailData* cocktails = CocktailData::Instance())
         for (auto& unit : cocktails->units) pictures.push_back(unit->labelSprite);
@@ -395,7 +404,8 @@ void Build(eng::Scene& scene) {
     // Larger than the screen on every side, so the tilt never shows its edge.
     Node* backdrop = canvas->CreateChild("Background");
     UiRect(backdrop, {0.5f, 0.5f}, {1400, 2320}, {0, 0})->SetPivot({0.5f, 0.5f});
-    backdrop->AddComponent<eng::Image>(GlassRig::Art("Art/Start/background.png", 100))->SetRaycastTarget(false);
+    backdrop->AddComponent<eng::Image>(GlassRig::Art("Art/Start/background.png", 100))
+        ->SetRaycastTarget(false);
 
     auto* tweens = scene.CreateNode("Start Screen Tweens")->AddComponent<StartScreenTweens>();
     tweens->background = backdrop->GetComponent<eng::RectTransform>();

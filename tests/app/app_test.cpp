@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -121,6 +122,37 @@ TEST(CommandLine, NumbersBeyondAFloatAreRefused) {
         auto parsed = eng::Options::Parse(int(argv.size()) - 1, argv.data());
         EXPECT_EQ(bool(parsed), r.ok) << r.args[0] << " " << r.args[1];
     }
+}
+
+// The calendar clock a replay starts: a UTC moment written as the game stores times, nothing else.
+TEST(CommandLine, FakeTimeIsAUtcMoment) {
+    struct Row {
+        const char* value;
+        bool ok;
+    } rows[] = {
+        {"2026-12-24T20:00:00Z", true},  {"2026-12-24 20:00:00Z", true}, {"2026-02-30T20:00:00Z", false},
+        {"2026-12-24T20:00:00", false},  {"24.12.2026 20:00", false},    {"tomorrow", false},
+        {"2026-12-24T24:00:00Z", false},
+    };
+    for (const Row& r : rows) {
+        const char* argv[] = {"cocktailbar", "--fake-time", r.value, nullptr};
+        auto parsed = eng::Options::Parse(3, argv);
+        EXPECT_EQ(bool(parsed), r.ok) << r.value;
+    }
+    const char* argv[] = {"cocktailbar", "--fake-time", "2026-12-24T20:00:00Z", nullptr};
+    auto parsed = eng::Options::Parse(3, argv);
+    ASSERT_TRUE(parsed && parsed.Value().fakeTime);
+    EXPECT_EQ(eng::WallClock::FormatIso8601(*parsed.Value().fakeTime), "2026-12-24T20:00:00Z");
+
+    // Once set, the clock starts there and runs on with real time.
+    eng::WallClock::SetFake(*parsed.Value().fakeTime);
+    EXPECT_TRUE(eng::WallClock::IsFake());
+    auto now = eng::WallClock::Now();
+    EXPECT_GE(now, *parsed.Value().fakeTime);
+    EXPECT_LT(now, *parsed.Value().fakeTime + std::chrono::hours(1));
+    eng::WallClock::Reset();
+    EXPECT_FALSE(eng::WallClock::IsFake());
+    EXPECT_GT(eng::WallClock::Now(), *eng::WallClock::FromCivil(2020, 1, 1, 0, 0, 0));
 }
 
 TEST(ScriptFile, AFolderOrAMissingFileIsNoScript) {

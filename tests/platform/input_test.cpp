@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Core.h"
 #include "engine/platform/Accelerometer.h"
@@ -47,6 +48,28 @@ TEST(Accelerometer, SensorReadingsBecomeGInTheAxesOfTheScreenAsDisplayed) {
     }
     const float broken[3] = {std::nanf(""), 0, 0};
     ExpectNear(Accelerometer::FromSensor(broken, O::Portrait), Accelerometer::kUpright);
+}
+
+TEST(Accelerometer, TheLastSamplesAreKeptForReadersThatAverageSamples) {
+    auto& acc = Accelerometer::Get();
+    acc.Reset();
+    const uint64_t start = acc.SampleCount();
+    acc.Feed({1, 0, 0});
+    acc.Feed({std::nanf(""), 0, 0});  // dropped: not a sample
+    acc.Feed({2, 0, 0});
+    ASSERT_EQ(acc.SampleCount(), start + 2);
+    std::vector<Vec3> two = acc.SamplesSince(start);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[0].x, 1);
+    EXPECT_EQ(two[1].x, 2);
+    EXPECT_TRUE(acc.SamplesSince(acc.SampleCount()).empty());
+    // A reader that fell far behind gets the newest ones, oldest first.
+    for (int i = 0; i < 100; ++i) acc.Feed({float(i) / 10, 0, 0});
+    std::vector<Vec3> kept = acc.SamplesSince(start);
+    ASSERT_EQ(kept.size(), Accelerometer::kKeptSamples);
+    EXPECT_EQ(kept.front().x, float(100 - Accelerometer::kKeptSamples) / 10);
+    EXPECT_EQ(kept.back().x, 9.9f);
+    acc.Reset();
 }
 
 TEST(Accelerometer, TheNewestSourceWins) {

@@ -47,7 +47,8 @@ protected:
             renderer->GetPropertyBlock(block);
             auto tex = block.GetTexture("_WaterTexture");
             size_t i = size_t(lm->CocktailIndex());
-            seen->playTextureIsThatCocktails = tex && i < lm->cocktailTextures.size() && tex == lm->cocktailTextures[i];
+            seen->playTextureIsThatCocktails =
+                tex && i < lm->cocktailTextures.size() && tex == lm->cocktailTextures[i];
         }
     }
 };
@@ -55,10 +56,15 @@ Seen* VisitProbe::seen = nullptr;
 
 int Visit(const std::string& saveDir, const char* script, const char* fakeTime, Seen& seen) {
     std::string scriptPath = std::string(BAR_SOURCE_ROOT) + "/tests/scenes/fixtures/" + script;
-    const char* argv[] = {"game",       "--headless",      "--fixed-dt",  "0.0166667",        "--frames",
-                          "1500",       "--seed",          "7",           "--script",         scriptPath.c_str(),
-                          "--assets",   BAR_TEST_ASSET_ROOT, "--save-dir", saveDir.c_str(),   "--size",
-                          "270x480",    "--fake-time",     fakeTime};
+    const char* argv[] = {"game",        "--headless",
+                          "--fixed-dt",  "0.0166667",
+                          "--frames",    "1500",
+                          "--seed",      "7",
+                          "--script",    scriptPath.c_str(),
+                          "--assets",    BAR_TEST_ASSET_ROOT,
+                          "--save-dir",  saveDir.c_str(),
+                          "--size",      "270x480",
+                          "--fake-time", fakeTime};
     VisitProbe::seen = &seen;
     eng::GameDef def = GameScenes::Definition();
     auto setup = def.setup;
@@ -95,8 +101,8 @@ TEST(StartReplay, UnlockDrinkComeBackAndCollectTheNextRewardADayLater) {
 
     Seen first;
     ASSERT_EQ(Visit(saveDir, "start_to_play.script", "2026-12-24T08:00:00Z", first), 0);
-    EXPECT_EQ(first.scenes, (std::vector<int>{GameScenes::Loading, GameScenes::Start, GameScenes::Play,
-                                               GameScenes::Start}))
+    EXPECT_EQ(first.scenes,
+              (std::vector<int>{GameScenes::Loading, GameScenes::Start, GameScenes::Play, GameScenes::Start}))
         << "loading, start, play, and back to the start screen";
     EXPECT_EQ(first.playCocktail, 3) << "the play screen poured the cocktail just unlocked";
     EXPECT_TRUE(first.playTextureIsThatCocktails);

@@ -283,8 +283,8 @@ TEST_F(StartScreenTest, UnlockingForCoins) {
 
     // Too few coins: the offer names what is missing, and nothing is paid or unlocked.
     std::vector<std::string> offered;
-    list->offerRewardedVideo = [&](SelectScreenCocktails::VideoOffer offer, const std::vector<std::string>& values,
-                                   const std::function<void()>&) {
+    list->offerRewardedVideo = [&](SelectScreenCocktails::VideoOffer offer,
+                                   const std::vector<std::string>& values, const std::function<void()>&) {
         EXPECT_EQ(offer, SelectScreenCocktails::VideoOffer::NotEnoughCoins);
         offered = values;
     };
@@ -333,6 +333,35 @@ TEST_F(StartScreenTest, ALockedCocktailCannotBeChosen) {
     Advance(1.0f);
     list->Select();
     EXPECT_EQ(store->GetInt("LastSelectedCocktail", -1), 0);
+}
+
+TEST_F(StartScreenTest, TheBackgroundFollowsTheAverageOfTheLastFiveSensorSamples) {
+    Open();
+    eng::Accelerometer& acc = eng::Accelerometer::Get();
+    eng::RectTransform* bg = tweens->background.Get();
+    const eng::Vec2 rest{0, 0};
+    auto settled = [&] {
+        Advance(5.0f);
+        return bg->AnchoredPosition() - rest;
+    };
+    // Five samples between two frames: all of them count.
+    for (int i = 0; i < 5; ++i) acc.Feed({0.2f, -1, 0});
+    eng::Vec2 at = settled();
+    EXPECT_NEAR(at.x, -20, 0.05f);
+    EXPECT_NEAR(at.y, 100, 0.05f);
+    // One new sample moves the average by a fifth of its change, however many frames pass.
+    acc.Feed({1.2f, -1, 0});
+    EXPECT_NEAR(settled().x, -40, 0.05f);
+    // Ten samples in one frame: the window holds the last five of them, not five frames.
+    for (int i = 0; i < 10; ++i) acc.Feed({i < 5 ? 3.0f : -0.5f, -1, 0});
+    EXPECT_NEAR(settled().x, 50, 0.05f);
+    // A frame far longer than the follow takes lands on the target, never past it.
+    acc.Feed({0, 0, -1});
+    acc.Feed({0, 0, -1});
+    tweens->FollowTilt(3.0f);
+    const eng::Vec2 target{-(3 * -0.5f + 2 * 0.0f) / 5 * 100, 0.6f * 100};
+    EXPECT_NEAR(bg->AnchoredPosition().x, target.x, 1e-3);
+    EXPECT_NEAR(bg->AnchoredPosition().y, target.y, 1e-3);
 }
 
 // ---- the daily rewards ----
@@ -388,7 +417,8 @@ TEST_F(StartScreenTest, TheFirstRewardIsCollectedOnceAndTheNextWaitsTwentyHours)
 
 TEST_F(StartScreenTest, RewardsCollectedEarlierComeBackAtEveryLaunchInOrder) {
     (void)store->SetInt("rewardDayFinal", 5);
-    (void)store->SetString("LastRewardTime", "12/23/2026 10:00:00 AM");  // an older release's form, a day and more ago
+    (void)store->SetString("LastRewardTime",
+                           "12/23/2026 10:00:00 AM");  // an older release's form, a day and more ago
     Open();
     EXPECT_TRUE(GameStaticData::Get<bool>(DailyRewardManager::GOLDEN_TOOLS_KEY, false) == false)
         << "the golden tools are day 5's, not yet collected";
@@ -426,7 +456,8 @@ TEST_F(StartScreenTest, AnActionDefinedLateRunsOnceAndAStoredDayOutOfRangeIsClam
     int runs = 0;
     rewards->DefineRewardAction(Reward::ExtraDrink, [&] { ++runs; });
     EXPECT_EQ(runs, 0) << "the carousel's own action ran first";
-    rewards->Info(Reward::ExtraDrink)->isActionPerformed = false;  // as for a manager whose carousel came late
+    rewards->Info(Reward::ExtraDrink)->isActionPerformed =
+        false;  // as for a manager whose carousel came late
     rewards->DefineRewardAction(Reward::ExtraDrink, [&] { ++runs; });
     rewards->PerformAllRewardActions();
     rewards->DefineRewardAction(Reward::RainbowIce, [] {});

@@ -202,7 +202,8 @@ void DailyRewardManager::HidePopup() {
             (void)store.SetString(DailyRewardRules::PREFS_TIME_KEY,
                                   DailyRewardRules::FormatStoredTime(eng::WallClock::Now()));
             if (eng::Status committed = transaction.Commit(); !committed)
-                eng::Log::Error("DAILY REWARD: the collection could not be stored: {}", committed.ErrorMessage());
+                eng::Log::Error("DAILY REWARD: the collection could not be stored: {}",
+                                committed.ErrorMessage());
         }
         if (AudioComponent* sound = getRewardSound.Get()) sound->Execute();
         AnalyticsManager::Send(AnalyticsManager::Event::GetDailyBonus);

@@ -77,15 +77,16 @@ void PopupDailyReward::AfterShow() {
             seq.Insert(0.5f, eng::Tween::Scale(mark, 1.0f, 0.5f).SetEase(eng::Ease::OutElastic));
             if (g)
                 seq.Insert(0.5f, eng::Tween::To(
-                                     g, [g] { return g->GetColor().a; }, [g](float a) { g->SetAlpha(a); }, 1.0f,
-                                     0.5f)
+                                     g, [g] { return g->GetColor().a; }, [g](float a) { g->SetAlpha(a); },
+                                     1.0f, 0.5f)
                                      .SetEase(eng::Ease::OutExpo));
             current->markSq = seq;
         }
     }
     if (eng::Graphic* cover = hidePanel.Get())
         eng::Tween::To(
-            cover, [cover] { return cover->GetColor().a; }, [cover](float a) { cover->SetAlpha(a); }, 0.0f, 0.5f);
+            cover, [cover] { return cover->GetColor().a; }, [cover](float a) { cover->SetAlpha(a); }, 0.0f,
+            0.5f);
 }
 
 void PopupDailyReward::StartHide() {

@@ -14,7 +14,8 @@
 namespace {
 
 void SceneAndPopup() {
-    if (AdsController* ads = AdsController::Instance()) ads->ShowEvent(AdsController::AdsEvent::SceneAndPopup);
+    if (AdsController* ads = AdsController::Instance())
+        ads->ShowEvent(AdsController::AdsEvent::SceneAndPopup);
 }
 
 }  // namespace

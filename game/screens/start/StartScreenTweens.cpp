@@ -30,8 +30,8 @@ eng::Tween FadeTo(eng::Graphic* g, float alpha, float duration) {
 }
 
 eng::Tween MoveTo(eng::RectTransform* rt, eng::Vec2 to, float duration) {
-    return eng::Tween::To(rt, &eng::RectTransform::AnchoredPosition, &eng::RectTransform::SetAnchoredPosition, to,
-                          duration);
+    return eng::Tween::To(rt, &eng::RectTransform::AnchoredPosition, &eng::RectTransform::SetAnchoredPosition,
+                          to, duration);
 }
 
 eng::Button* RewardButton() {
@@ -239,7 +239,8 @@ void StartScreenTweens::SelectScreenPrepare() {
     }
     if (eng::RectTransform* glint = coinBlickImage.Get()) {
         if (runner) runner->Kill(eng::TweenId(glint));
-        if (eng::RectTransform* from = coinBlickStart.Get()) glint->SetAnchoredPosition(from->AnchoredPosition());
+        if (eng::RectTransform* from = coinBlickStart.Get())
+            glint->SetAnchoredPosition(from->AnchoredPosition());
     }
     if (eng::RectTransform* counter = currencyImage.Get()) {
         if (runner) runner->KillTarget(counter);

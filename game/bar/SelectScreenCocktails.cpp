@@ -289,17 +289,18 @@ void SelectScreenCocktails::AddLabel() {
 
 // ---- choosing and unlocking ----
 
-void SelectScreenCocktails::Select() {
+bool SelectScreenCocktails::Select() {
     CocktailData::Unit* unit = currentUnit_;
-    if (!unit) return;
+    if (!unit) return false;
     const CocktailData::Class c = unit->GetClass();
     if (c == CocktailData::Class::BuyLock || c == CocktailData::Class::AdLock) {
         eng::Log::Warning("SELECT: \"{}\" is locked and cannot be chosen", unit->resourceName);
-        return;
+        return false;
     }
     (void)eng::Store::Current().SetInt(CocktailData::LAST_SELECTED_COCKTAIL, m_counter);
     if (IngredientData* ingredients = IngredientData::Instance()) ingredients->FilterByCocktail(*unit);
     if (StickerData* stickers = StickerData::Instance()) stickers->FilterByCocktail(*unit);
+    return true;
 }
 
 void SelectScreenCocktails::Unlock(int index, const char* how) {

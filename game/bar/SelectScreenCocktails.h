@@ -74,7 +74,8 @@ public:
     // Button actions.
     void PreviousCocktail();
     void NextCocktail();
-    void Select();
+    // Chooses the shown cocktail; false (nothing stored) for a locked one.
+    bool Select();
     void UnlockByCoins();
     void UnlockByAds();
 

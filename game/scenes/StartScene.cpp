@@ -336,9 +336,7 @@ SelectScreenCocktails* BuildSelectPage(Node* page, StartScreenTweens* tweens, St
     OnClick(drink, list, [l, m] {
         SelectScreenCocktails* s = l.Get();
         StartScreenManager* sm = m.Get();
-        if (!s || !sm) return;
-        s->Select();
-        sm->ToPlay();
+        if (s && sm && s->Select()) sm->ToPlay();
     });
     eng::Button* coins = main("Unlock For Coins Button", "Art/UI/button_orange.png", "");
     // The price with a coin beside it.

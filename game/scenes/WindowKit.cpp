@@ -345,7 +345,7 @@ PopupDailyReward* DailyRewardWindow(Node* layer) {
         item.day = d + 1;
         item.dayText = dayText;
         item.achievedMark = mark;
-        view->dailyRewards.push_back(std::move(item));
+        view->dailyRewards.push_back(item);
     }
     // The cover over the tiles while the window rises, in the window's own colour.
     Node* cover = n->CreateChild("Hide Panel");

@@ -331,7 +331,7 @@ TEST_F(StartScreenTest, ALockedCocktailCannotBeChosen) {
     list->NextCocktail();
     list->NextCocktail();  // 3: for coins
     Advance(1.0f);
-    list->Select();
+    EXPECT_FALSE(list->Select());
     EXPECT_EQ(store->GetInt("LastSelectedCocktail", -1), 0);
 }
 
@@ -448,20 +448,35 @@ TEST_F(StartScreenTest, RewardsCollectedEarlierComeBackAtEveryLaunchInOrder) {
     EXPECT_EQ(MoneyManager::Instance()->Currency(), 0) << "the coins are never paid again";
 }
 
-TEST_F(StartScreenTest, AnActionDefinedLateRunsOnceAndAStoredDayOutOfRangeIsClamped) {
+TEST_F(StartScreenTest, AnActionDefinedAfterTheStartRunsAtOnceAndOnlyOnce) {
+    // A player past day 4, and a manager whose screen has no carousel yet.
+    (void)store->SetInt("rewardDayFinal", 5);
+    (void)store->SetString("LastRewardTime", DailyRewardRules::FormatStoredTime(kNow - hours(2)));
+    engine = std::make_unique<eng::Engine>();
+    auto* lone = engine->CreateNode("Daily Rewards")->AddComponent<DailyRewardManager>();
+    ASSERT_EQ(lone->rewardInfos.size(), 5u) << "the rewards are there from the start";
+    engine->Frame(0.02f);
+    EXPECT_TRUE(lone->Info(Reward::ExtraDrink)->isConfirmed);
+    int runs = 0;
+    lone->DefineRewardAction(Reward::ExtraDrink, [&] { ++runs; });
+    EXPECT_EQ(runs, 1) << "due since an earlier run: it runs as soon as it is defined";
+    lone->PerformAllRewardActions();
+    lone->DefineRewardAction(Reward::RainbowIce, [] {});
+    lone->DefineRewardAction(Reward::ExtraDrink, [&] { ++runs; });
+    EXPECT_EQ(runs, 1) << "once per run";
+    EXPECT_FALSE(lone->Info(Reward::GoldenShaker)->isConfirmed) << "day 5 is not collected yet";
+}
+
+TEST_F(StartScreenTest, AStoredDayOutOfRangeIsClamped) {
     (void)store->SetInt("rewardDayFinal", 42);
     Open();
     EXPECT_EQ(DailyRewardManager::REWARD_DAY(), 6);
     EXPECT_FALSE(DailyRewardManager::REWARD_STATUS());
-    int runs = 0;
-    rewards->DefineRewardAction(Reward::ExtraDrink, [&] { ++runs; });
-    EXPECT_EQ(runs, 0) << "the carousel's own action ran first";
-    rewards->Info(Reward::ExtraDrink)->isActionPerformed =
-        false;  // as for a manager whose carousel came late
-    rewards->DefineRewardAction(Reward::ExtraDrink, [&] { ++runs; });
-    rewards->PerformAllRewardActions();
-    rewards->DefineRewardAction(Reward::RainbowIce, [] {});
-    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(list->CounterMax(), 25);
+    (void)store->SetInt("rewardDayFinal", -4);
+    Open();
+    EXPECT_EQ(DailyRewardManager::REWARD_DAY(), 1);
+    EXPECT_TRUE(DailyRewardManager::REWARD_STATUS());
 }
 
 TEST_F(StartScreenTest, AnUnreadableOrFarFutureTimeNeverLeavesTheRewardStuck) {

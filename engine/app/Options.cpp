@@ -38,7 +38,7 @@ const char* Options::Usage() {
            "  --script FILE         replay timed input (see docs/SCRIPT.md)\n"
            "  --screenshot T:FILE   write a PNG of the screen at time T (repeatable)\n"
            "  --lang CODE           the device language (en, ru, ja, zh-CN, ...)\n"
-           "  --scene NAME          open one sandbox scene on its own\n"
+           "  --scene NAME          open one sandbox scene on its own (or start, play: that screen)\n"
            "  --assets DIR          the asset root\n"
            "  --size WxH            window size in pixels\n"
            "  --fps N               frames per second when vsync does not pace the loop (default 60,\n"

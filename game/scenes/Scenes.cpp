@@ -87,7 +87,8 @@ eng::GameDef Definition() {
     def.title = "Cocktail Bar";
     def.setup = [](eng::App& app) -> int {
         auto& scenes = app.GetEngine().Scenes();
-        if (const std::string& sandbox = app.GetOptions().scene; !sandbox.empty() && sandbox != "play") {
+        if (const std::string& sandbox = app.GetOptions().scene;
+            !sandbox.empty() && sandbox != "play" && sandbox != "start") {
             if (sandbox == "ui") {
                 scenes.Register(UiSandbox::kBuildIndex, UiSandbox::Definition());
                 return UiSandbox::kBuildIndex;
@@ -126,8 +127,10 @@ eng::GameDef Definition() {
                                                            {Play, eng::LoadSceneMode::Single}}));
         scenes.Register(Start, StartScene::Definition());
         scenes.Register(Play, PlayScene::Definition());
-        // Until the consent screen exists the chain begins with the loading screen.
-        return app.GetOptions().scene == "play" ? Play : Loading;
+        // Until the consent screen exists the chain begins with the loading screen; `--scene start`
+        // and `--scene play` open those screens at once.
+        const std::string& first = app.GetOptions().scene;
+        return first == "play" ? Play : (first == "start" ? Start : Loading);
     };
     def.shutdown = [] { ArtworkLoader::SetCurrent(nullptr); };
     return def;

@@ -1,7 +1,8 @@
 #pragma once
 // Builds the game's scenes in build order and the sandboxes that --scene opens, and starts the
 // run-long services. The game opens on the loading screen, which preloads the start and play
-// screens and moves on to the start screen; `--scene play` opens the play screen at once.
+// screens and moves on to the start screen; `--scene start` and `--scene play` open those screens
+// at once.
 #include "engine/app/App.h"
 
 namespace GameScenes {

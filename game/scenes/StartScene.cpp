@@ -111,8 +111,11 @@ Node* AboveBannerArea(Node* page) {
     Node* n = page->CreateChild("Above Banner");
     WindowKit::Stretch(n);
     auto* above = n->AddComponent<AboveBanner>();
-    if (AdsController* ads = AdsController::Instance())
-        above->Listen(ads->OnSetAdBannerHeight, ads->AdBannerHeight());
+    AdsController* ads = AdsController::Instance();
+    // The first screen of a run is built before the services have had their first frame.
+    if (!ads)
+        if (eng::Engine* engine = eng::Engine::Current()) ads = engine->FindObjectOfType<AdsController>(true);
+    if (ads) above->Listen(ads->OnSetAdBannerHeight, ads->AdBannerHeight());
     return n;
 }
 

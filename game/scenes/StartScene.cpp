@@ -19,6 +19,7 @@
 #include "game/scenes/GlassRig.h"
 #include "game/scenes/WindowKit.h"
 #include "game/screens/LabelFill.h"
+#include "game/screens/UiStarBurst.h"
 #include "game/screens/start/StartScreenManager.h"
 #include "game/screens/start/StartScreenTweens.h"
 
@@ -189,25 +190,9 @@ void BuildStartPage(Node* page, StartScreenTweens* tweens, StartScreenManager* m
     });
     rewards->rewardButton = reward;
     rewards->rewardButtonAnimator = reward->node().AddComponent<eng::Animator>();
-    Node* stars = reward->node().CreateChild("Stars");
-    eng::ParticleSystem::Settings s;
-    s.loop = false;
-    s.playOnAwake = false;
-    s.maxParticles = 24;
-    s.lifetimeMin = 0.5f;
-    s.lifetimeMax = 0.8f;
-    s.speedMin = 120;
-    s.speedMax = 220;
-    s.directionDeg = 90;
-    s.spreadDeg = 70;
-    s.sizeStartMin = 26;
-    s.sizeStartMax = 40;
-    s.sizeEnd = 6;
-    s.colorStart = Color(1, 0.95f, 0.6f, 1);
-    s.colorEnd = Color(1, 0.9f, 0.4f, 0);
-    auto* ps = stars->AddComponent<eng::ParticleSystem>(s);
-    ps->sprite = GlassRig::Art("Art/Particles/star.png", 100);
-    rewards->starParticleSystem = ps;
+    auto* stars = reward->node().AddComponent<UiStarBurst>();
+    stars->sprite = GlassRig::Art("Art/Particles/star.png", 100);
+    rewards->starParticleSystem = stars;
     eng::Button* privacy = Round(page, "Privacy Button", "Art/UI/button_round_blue.png",
                                  "Art/UI/icon_privacy.png", 110, {1, 1}, {-90, -90});
     OnClick(privacy, manager, [m] {

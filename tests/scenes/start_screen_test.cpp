@@ -3,6 +3,7 @@
 // and the daily rewards (the wait, collecting once, the order of the rewards that stay).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -31,6 +32,7 @@
 #include "game/screens/CustomToast.h"
 #include "game/screens/EscapeBehaviour.h"
 #include "game/screens/LabelFill.h"
+#include "game/screens/UiStarBurst.h"
 #include "game/screens/start/StartScreenManager.h"
 #include "game/screens/start/StartScreenTweens.h"
 
@@ -370,6 +372,12 @@ TEST_F(StartScreenTest, TheFirstRewardIsCollectedOnceAndTheNextWaitsTwentyHours)
     Open();
     EXPECT_TRUE(DailyRewardManager::REWARD_STATUS());
     EXPECT_TRUE(rewards->rewardButtonAnimator.Get()->GetBool("Shake")) << "the button shakes";
+    int stars = 0;
+    for (int i = 0; i < 150; ++i) {
+        engine->Frame(0.02f);
+        stars = std::max(stars, rewards->starParticleSystem.Get()->Alive());
+    }
+    EXPECT_GE(stars, 3) << "passing upright in its wobble, it throws stars";
     PopupDailyReward* popup = rewards->popupView.Get();
     EXPECT_EQ(popup->CurrentDayItem()->day, 1);
     rewards->rewardButton.Get()->Press();

@@ -13,6 +13,7 @@
 #include "game/progress/CoinBalance.h"
 #include "game/progress/daily/PopupDailyReward.h"
 #include "game/progress/view/MoneyManager.h"
+#include "game/screens/UiStarBurst.h"
 
 namespace {
 
@@ -99,12 +100,12 @@ void DailyRewardManager::Awake() {
 
 void DailyRewardManager::Start() {
     started_ = true;
-    eng::Ref<eng::ParticleSystem> stars = starParticleSystem;
+    eng::Ref<UiStarBurst> stars = starParticleSystem;
     if (eng::Button* button = rewardButton.Get()) {
         auto* listener = button->node().GetComponent<RotationChangeListener>();
         if (!listener) listener = button->node().AddComponent<RotationChangeListener>();
         listener->callback = [stars] {
-            if (eng::ParticleSystem* ps = stars.Get()) ps->Emit(3);
+            if (UiStarBurst* burst = stars.Get()) burst->Emit(3);
         };
     }
     eng::Ref<eng::Button> buttonRef = rewardButton;

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "engine/core/Core.h"
-#include "engine/render/ParticleSystem.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Widgets.h"
 #include "game/progress/DailyRewardRules.h"
 
 class AudioComponent;
 class PopupDailyReward;
+class UiStarBurst;
 
 class DailyRewardManager : public eng::Component {
 public:
@@ -66,7 +66,8 @@ public:
     eng::Ref<eng::Button> rewardButton;
     // Its bool "Shake" makes the button wobble.
     eng::Ref<eng::Animator> rewardButtonAnimator;
-    eng::Ref<eng::ParticleSystem> starParticleSystem;
+    // Stars thrown each time the wobbling button passes upright.
+    eng::Ref<UiStarBurst> starParticleSystem;
     eng::Ref<PopupDailyReward> popupView;
     eng::Ref<AudioComponent> getRewardSound;
 

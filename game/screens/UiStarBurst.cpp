@@ -36,8 +36,8 @@ void UiStarBurst::Emit(int count) {
         const float distance = random.Range(distanceMin, distanceMax);
         const eng::Vec2 to{std::cos(angle) * distance, std::sin(angle) * distance};
         eng::Ref<eng::Node> ref(star);
-        eng::Tween::To(rt, &eng::RectTransform::AnchoredPosition, &eng::RectTransform::SetAnchoredPosition, to,
-                       lifetime)
+        eng::Tween::To(rt, &eng::RectTransform::AnchoredPosition, &eng::RectTransform::SetAnchoredPosition,
+                       to, lifetime)
             .SetEase(eng::Ease::OutQuad)
             .OnComplete([ref] {
                 if (eng::Node* n = ref.Get())

@@ -45,6 +45,30 @@ void NotYet(eng::Button* button) {
 
 }  // namespace
 
+std::vector<QuestBook::QuestTypeInfo> QuestTypeSettings() {
+    using T = QuestType;
+    auto type = [](T t, int orderMin, int min, int max, int step) {
+        QuestBook::QuestTypeInfo info;
+        info.type = t;
+        info.orderMin = orderMin;
+        info.requirementMin = min;
+        info.requirementMax = max;
+        info.requirementStep = step;
+        return info;
+    };
+    // The counts a quest names are never 21, 31, 41 ... (where the counted word would take the
+    // form of one), and a fruit to buy is always one: see the quest texts.
+    return {
+        type(T::Fill, 0, 5, 50, 5),                                    // 5, 10 ... 50
+        type(T::Drink, 0, 3, 43, 5),                                   // 3, 8 ... 43
+        type(T::AddIceCubes, 0, 4, 44, 4),                             // 4, 8 ... 44
+        type(T::AddFruits, 2, 4, 44, 4),   type(T::Mix, 3, 2, 42, 5),  // 2, 7 ... 42
+        type(T::Shake, 3, 2, 42, 5),       type(T::BuyFruit, 3, 1, 1, 1),   type(T::BuyStraw, 4, 1, 2, 1),
+        type(T::BuyGlass, 4, 1, 3, 1),     type(T::BuySticker, 4, 1, 3, 1), type(T::VideoAds, 5, 1, 5, 1),
+        // Minigames join when the minigames are in the game: until then nothing could finish one.
+    };
+}
+
 Frame Build(eng::Scene& scene, Node* canvas, AudioComponent* music) {
     Frame f;
     // Each root sits close enough to its edge that its hide offset takes it fully off-screen.
@@ -72,7 +96,6 @@ Frame Build(eng::Scene& scene, Node* canvas, AudioComponent* music) {
                                            "Art/UI/button_round_green.png", "Art/UI/icon_quests.png", 160);
     NotYet(tweens->settingsButton.Get());
     NotYet(tweens->openBarButton.Get());
-    NotYet(tweens->openQuestsButton.Get());
 
     // The coin counter: a panel that slides in, the coin with a glint crossing it, the balance
     // and the button that will offer coins for a video.
@@ -116,7 +139,6 @@ Frame Build(eng::Scene& scene, Node* canvas, AudioComponent* music) {
     NotYet(addButton);
     f.money = scene.CreateNode("Money")->AddComponent<MoneyManager>();
     f.money->currencyText = coinLabel;
-    scene.CreateNode("Quests")->AddComponent<QuestManager>();
 
     // The shake hint grows in when the glass waits for a shake.
     Node* hint = canvas->CreateChild("Shake Hint");
@@ -147,6 +169,21 @@ Frame Build(eng::Scene& scene, Node* canvas, AudioComponent* music) {
     WindowKit::RatePrompt(popups, 60, 180);
     WindowKit::Toast(canvas);
     f.popups = popups;
+
+    // The quests: the view first, so the quests a first start makes already count on the badge.
+    QuestView* questView = WindowKit::QuestWindow(popups, kMaxQuests);
+    WindowKit::QuestBadge(questView, &tweens->openQuestsButton.Get()->node());
+    auto* quests = scene.CreateNode("Quests")->AddComponent<QuestManager>();
+    quests->maxQuests = kMaxQuests;
+    quests->typeSettings = QuestTypeSettings();
+    quests->completeSound =
+        WindowKit::Sound(&quests->node(), "Complete Sound", "Sounds/quest_complete.wav", 0.8f);
+    eng::Ref<QuestView> questViewRef(questView);
+    tweens->openQuestsButton.Get()->OnClick.Connect(questView, [questViewRef] {
+        if (QuestView* v = questViewRef.Get()) v->ShowQuestPanel();
+    });
+    f.quests = quests;
+    f.questView = questView;
 
     auto* manager = scene.CreateNode("Screen Manager")->AddComponent<PlayScreenManager>();
     manager->escapeReaction = EscapeBehaviour::EscapeReaction::Virtual;

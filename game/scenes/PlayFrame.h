@@ -1,13 +1,18 @@
 #pragma once
 // The play screen's frame: its buttons in five sliding groups, the coin counter, the layer of
 // its windows, the shake hint, and the managers that animate and run them.
+#include <vector>
+
 #include "engine/core/Core.h"
+#include "game/progress/QuestBook.h"
 
 class AudioComponent;
 class MoneyManager;
 class PlayScreenManager;
 class PlayScreenTweens;
 class PopupAnimation;
+class QuestManager;
+class QuestView;
 
 namespace PlayFrame {
 
@@ -19,7 +24,14 @@ struct Frame {
     eng::Node* popups = nullptr;
     // Inside the popup layer, under its windows: where the tools' buttons go.
     eng::Node* toolButtons = nullptr;
+    QuestManager* quests = nullptr;
+    QuestView* questView = nullptr;
 };
+
+// Quest slots on the play screen.
+constexpr int kMaxQuests = 3;
+// How each quest type is offered: from which quest on, and the counts it asks for.
+std::vector<QuestBook::QuestTypeInfo> QuestTypeSettings();
 
 // Builds the frame on the play screen's canvas; `music` is the screen's music.
 Frame Build(eng::Scene& scene, eng::Node* canvas, AudioComponent* music);

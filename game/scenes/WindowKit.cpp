@@ -368,6 +368,115 @@ PopupDailyReward* DailyRewardWindow(Node* layer) {
     return view;
 }
 
+QuestView::SingleQuestView QuestRow(Node* under) {
+    QuestView::SingleQuestView row;
+    Node* n = under->CreateChild("Quest Row");
+    UiRect(n, {0.5f, 1}, {820, 190}, {0, 0})->SetPivot({0.5f, 0.5f});
+    Picture(n, Sliced("Art/UI/quest_item.png", {40, 40, 40, 40}), true);
+    row.parent = n;
+
+    Node* description = n->CreateChild("Description");
+    UiRect(description, {0, 1}, {470, 110}, {40, -18});
+    row.descriptionText = Label(description, 44, kInk, eng::TextAnchor::MiddleLeft, true);
+
+    Node* progress = n->CreateChild("Progress");
+    UiRect(progress, {0, 0}, {300, 56}, {40, 14});
+    row.progressText = Label(progress, 40, Color::Hex(0x9a6a4a), eng::TextAnchor::MiddleLeft, false);
+    row.progressLayout = progress;
+
+    Node* check = n->CreateChild("Done Check Mark");
+    UiRect(check, {1, 0.5f}, {96, 96}, {-318, 0})->SetPivot({0.5f, 0.5f});
+    Picture(check, GlassRig::Art("Art/UI/check_mark.png", 100), false);
+    check->SetActive(false);
+    row.isDoneCheckmark = check;
+
+    Node* coin = n->CreateChild("Reward Coin");
+    UiRect(coin, {1, 0.5f}, {76, 76}, {-74, 0})->SetPivot({0.5f, 0.5f});
+    Picture(coin, GlassRig::Art("Art/UI/coin.png", 100), false);
+    Node* reward = n->CreateChild("Reward");
+    UiRect(reward, {1, 0.5f}, {150, 90}, {-122, 0})->SetPivot({1, 0.5f});
+    row.rewardText = Label(reward, 54, Color::Hex(0xd9822b), eng::TextAnchor::MiddleRight, true);
+    auto* shadow = reward->AddComponent<eng::Shadow>();
+    shadow->SetEffectColor(Color(0.35f, 0.18f, 0.05f, 0.35f));
+    shadow->SetEffectDistance({2, -2});
+
+    row.makeSnapshot = [](Node* parent) -> Node* {
+        QuestView::SingleQuestView copy = QuestRow(parent);
+        Node* root = copy.parent.Get();
+        if (root) root->SetName("Quest Row Snapshot");
+        return root;
+    };
+    return row;
+}
+
+QuestView* QuestWindow(Node* layer, int slots) {
+    PopupBackground* dim = Dimmer(layer, "Quest Window");
+    Node* n = Frame(layer, "Quest Window", {940, 1100}, "quest_title");
+    auto* group = n->AddComponent<eng::CanvasGroup>();
+    auto* anim = n->AddComponent<PopupTombstone>();
+    anim->canvasGroup = group;
+    anim->notParentBackground = dim;
+    AddSounds(anim);
+    auto* popup = n->AddComponent<PopupScroll>();
+    popup->animation = anim;
+
+    auto makeFill = [](Node* parent) -> LabelFill* {
+        Node* f = parent->CreateChild("Window Fill");
+        UiRect(f, {0.5f, 1}, {560, 48}, {0, -170});
+        Picture(f, GlassRig::Art("Art/UI/progress_fill.png", 100), false);
+        return f->AddComponent<LabelFill>();
+    };
+    LabelFill* preset = makeFill(n);
+    preset->node().SetName("Window Fill Preset");
+    preset->node().SetActive(false);
+    popup->windowFillPreset = preset;
+    popup->makeWindowFill = makeFill;
+
+    // The rows lie in a list of their own, so a row's snapshot sits beside it and nowhere else.
+    Node* list = n->CreateChild("Quest List");
+    UiRect(list, {0.5f, 1}, {820, 700}, {0, -230});
+    auto* view = layer->CreateChild("Quest View")->AddComponent<QuestView>();
+    view->questsPopup = popup;
+    float y = -95;
+    for (int i = 0; i < slots; ++i) {
+        QuestView::SingleQuestView row = QuestRow(list);
+        row.parent.Get()->SetName("Quest Row " + std::to_string(i));
+        row.parent.Get()->GetComponent<eng::RectTransform>()->SetAnchoredPosition({0, y});
+        popup->delayedGroups.push_back({row.parent});
+        view->singleViews.push_back(std::move(row));
+        y -= 215;
+    }
+    Node* none = n->CreateChild("No More Quests");
+    UiRect(none, {0.5f, 0.5f}, {760, 300}, {0, 60})->SetPivot({0.5f, 0.5f});
+    Label(none, 52, kInk, eng::TextAnchor::MiddleCenter, true, "quest_no_more");
+    none->SetActive(false);
+    view->noMoreQuests = none;
+
+    eng::Button* close = TextButton(n, "Close Button", "Art/UI/button_blue.png", {0.5f, 0}, {380, 140},
+                                    {0, 70}, "button_close");
+    eng::Ref<QuestView> self(view);
+    close->OnClick.Connect(close, [self] {
+        if (QuestView* v = self.Get()) v->HideQuestPanel();
+    });
+    anim->escapeReaction = EscapeBehaviour::EscapeReaction::Custom;
+    anim->escapeCustomEvent = {[self] {
+        if (QuestView* v = self.Get()) v->HideQuestPanel();
+    }};
+    n->SetActive(false);
+    return view;
+}
+
+void QuestBadge(QuestView* view, Node* button) {
+    Node* badge = button->CreateChild("Quest Badge");
+    UiRect(badge, {1, 1}, {72, 72}, {-8, -8})->SetPivot({0.5f, 0.5f});
+    Picture(badge, GlassRig::Art("Art/UI/button_round_red.png", 100), false);
+    Node* text = badge->CreateChild("Count");
+    Stretch(text)->SetOffsetMin({0, 4});
+    view->notificationText = Label(text, 40, Color::White(), eng::TextAnchor::MiddleCenter, true);
+    badge->SetActive(false);
+    view->notificationGroup = badge;
+}
+
 CustomToast* Toast(Node* canvas) {
     Node* n = canvas->CreateChild("Toast");
     UiRect(n, {0.5f, 0}, {760, 130}, {0, 420});

@@ -7,6 +7,7 @@
 
 #include "engine/core/Core.h"
 #include "engine/ui/UI.h"
+#include "game/progress/view/QuestView.h"
 #include "game/screens/CustomToast.h"
 #include "game/screens/ErrorView.h"
 #include "game/screens/MiscPopup.h"
@@ -57,6 +58,13 @@ eng::Button* RoundButton(eng::Node* parent, const std::string& name, const char*
 // A wide button with a localized label.
 eng::Button* WideButton(eng::Node* parent, const std::string& name, const char* art, eng::Vec2 anchor,
                         eng::Vec2 size, eng::Vec2 pos, const std::string& key);
+// The quest panel with one row per quest slot, and its QuestView (on a node of its own under
+// `layer`, which stays active while the panel is closed). The badge is wired by QuestBadge.
+QuestView* QuestWindow(eng::Node* layer, int slots);
+// One quest row under `under`, empty; the panel's rows and their switch snapshots are made by it.
+QuestView::SingleQuestView QuestRow(eng::Node* under);
+// The badge at the top right of a button, counting what the quest view reports; hidden at 0.
+void QuestBadge(QuestView* view, eng::Node* button);
 // The toast near the bottom of the screen.
 CustomToast* Toast(eng::Node* canvas);
 // The error view, hidden, over the whole screen.

@@ -2,6 +2,10 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/analytics/AnalyticsManager.h"
+#include "game/audio/AudioComponent.h"
+#include "game/progress/view/MoneyManager.h"
+#include "game/progress/view/QuestView.h"
 
 namespace {
 eng::InstanceLookup<QuestManager> g_instance;
@@ -11,13 +15,37 @@ QuestManager* QuestManager::Instance() {
     return g_instance.Get();
 }
 
+void QuestManager::Awake() {
+    Load();
+}
+
 void QuestManager::RegisterProgress(QuestType questType, int progressDelta) {
     RegisterProgress(questType, 0, progressDelta);
 }
 
 void QuestManager::RegisterProgress(QuestType questType, int questParam, int progressDelta) {
-    const char* name = QuestTypeName(questType);
-    eng::Log::Info("QUESTS: progress {} ({}) param {} {:+}", name ? name : "unknown", int(questType),
-                   questParam, progressDelta);
-    OnQuestProgress.Emit();
+    // Stored before anyone hears of it: the step counts even if the player never opens the quests.
+    if (AddProgress(questType, questParam, progressDelta)) OnQuestProgress.Emit();
+}
+
+void QuestManager::PayCoins(int total) {
+    if (MoneyManager* money = MoneyManager::Instance()) {
+        money->RegisterChange(total);
+        return;
+    }
+    eng::Log::Warning("QUESTS: no money manager on the screen; {} coins go straight to the balance", total);
+    QuestBook::PayCoins(total);
+}
+
+void QuestManager::QuestCompleted(const QuestInfo& quest) {
+    (void)quest;
+    AnalyticsManager::Send(AnalyticsManager::Event::CompleteMission);
+}
+
+void QuestManager::QuestEmerged() {
+    if (QuestView* view = QuestView::Instance()) view->NewQuestEmerged();
+}
+
+void QuestManager::PlayCompleteSound() {
+    if (AudioComponent* sound = completeSound.Get()) sound->Execute();
 }

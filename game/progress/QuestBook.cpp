@@ -38,7 +38,8 @@ std::optional<int> ParseInt(std::string_view field) {
 
 std::optional<bool> ParseBool(std::string_view field) {
     auto equalsIgnoringCase = [field](std::string_view word) {
-        return field.size() == word.size() && std::equal(field.begin(), field.end(), word.begin(), [](char a, char b) {
+        return field.size() == word.size() &&
+               std::equal(field.begin(), field.end(), word.begin(), [](char a, char b) {
                    return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
                });
     };
@@ -59,7 +60,8 @@ std::string QuestBook::QuestInfo::ToRecord() const {
                        wasRewarded ? "True" : "False");
 }
 
-std::optional<QuestBook::QuestInfo> QuestBook::QuestInfo::FromRecord(std::string_view record, std::string* why) {
+std::optional<QuestBook::QuestInfo> QuestBook::QuestInfo::FromRecord(std::string_view record,
+                                                                     std::string* why) {
     auto fail = [why](std::string reason) -> std::optional<QuestInfo> {
         if (why) *why = std::move(reason);
         return std::nullopt;
@@ -67,7 +69,8 @@ std::optional<QuestBook::QuestInfo> QuestBook::QuestInfo::FromRecord(std::string
     std::vector<std::string_view> fields;
     for (size_t start = 0;;) {
         size_t at = record.find(RECORD_SEPARATOR, start);
-        fields.push_back(record.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        fields.push_back(
+            record.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
         if (at == std::string_view::npos) break;
         start = at + std::string_view(RECORD_SEPARATOR).size();
     }
@@ -81,7 +84,8 @@ std::optional<QuestBook::QuestInfo> QuestBook::QuestInfo::FromRecord(std::string
     }
     std::optional<bool> rewarded = ParseBool(fields[5]);
     if (!rewarded) return fail(fmt::format("wasRewarded \"{}\" is neither True nor False", fields[5]));
-    if (numbers[1] < 0 || numbers[1] >= QUEST_TYPE_COUNT) return fail(fmt::format("no quest type {}", numbers[1]));
+    if (numbers[1] < 0 || numbers[1] >= QUEST_TYPE_COUNT)
+        return fail(fmt::format("no quest type {}", numbers[1]));
     if (numbers[3] < 0) return fail(fmt::format("requirement {} is below 0", numbers[3]));
     QuestInfo q;
     q.order = numbers[0];
@@ -90,7 +94,8 @@ std::optional<QuestBook::QuestInfo> QuestBook::QuestInfo::FromRecord(std::string
     q.requirement = numbers[3];
     q.progress = std::clamp(numbers[4], 0, q.requirement);
     q.wasRewarded = *rewarded;
-    if (q.progress != numbers[4] && why) *why = fmt::format("progress {} clamped to {}", numbers[4], q.progress);
+    if (q.progress != numbers[4] && why)
+        *why = fmt::format("progress {} clamped to {}", numbers[4], q.progress);
     return q;
 }
 
@@ -262,7 +267,8 @@ void QuestBook::CompleteQuests(std::vector<int>& newQuestIndices) {
     }
     if (total > 0) {
         int paid = Saturate(total);
-        if (paid != total) eng::Log::Warning("QUESTS: the quests' total of {} coins is paid as {}", total, paid);
+        if (paid != total)
+            eng::Log::Warning("QUESTS: the quests' total of {} coins is paid as {}", total, paid);
         PlayCompleteSound();
         PayCoins(paid);
         Save();

@@ -69,6 +69,24 @@ std::vector<QuestBook::QuestTypeInfo> QuestTypeSettings() {
     };
 }
 
+Quests BuildQuests(eng::Scene& scene, Node* popups, eng::Button* openButton) {
+    // The view first, so the quests a first start makes already count on the badge.
+    QuestView* view = WindowKit::QuestWindow(popups, kMaxQuests);
+    if (openButton) {
+        WindowKit::QuestBadge(view, &openButton->node());
+        eng::Ref<QuestView> viewRef(view);
+        openButton->OnClick.Connect(view, [viewRef] {
+            if (QuestView* v = viewRef.Get()) v->ShowQuestPanel();
+        });
+    }
+    auto* manager = scene.CreateNode("Quests")->AddComponent<QuestManager>();
+    manager->maxQuests = kMaxQuests;
+    manager->typeSettings = QuestTypeSettings();
+    manager->completeSound =
+        WindowKit::Sound(&manager->node(), "Complete Sound", "Sounds/quest_complete.wav", 0.8f);
+    return {manager, view};
+}
+
 Frame Build(eng::Scene& scene, Node* canvas, AudioComponent* music) {
     Frame f;
     // Each root sits close enough to its edge that its hide offset takes it fully off-screen.
@@ -170,20 +188,9 @@ Frame Build(eng::Scene& scene, Node* canvas, AudioComponent* music) {
     WindowKit::Toast(canvas);
     f.popups = popups;
 
-    // The quests: the view first, so the quests a first start makes already count on the badge.
-    QuestView* questView = WindowKit::QuestWindow(popups, kMaxQuests);
-    WindowKit::QuestBadge(questView, &tweens->openQuestsButton.Get()->node());
-    auto* quests = scene.CreateNode("Quests")->AddComponent<QuestManager>();
-    quests->maxQuests = kMaxQuests;
-    quests->typeSettings = QuestTypeSettings();
-    quests->completeSound =
-        WindowKit::Sound(&quests->node(), "Complete Sound", "Sounds/quest_complete.wav", 0.8f);
-    eng::Ref<QuestView> questViewRef(questView);
-    tweens->openQuestsButton.Get()->OnClick.Connect(questView, [questViewRef] {
-        if (QuestView* v = questViewRef.Get()) v->ShowQuestPanel();
-    });
-    f.quests = quests;
-    f.questView = questView;
+    Quests quests = BuildQuests(scene, popups, tweens->openQuestsButton.Get());
+    f.quests = quests.manager;
+    f.questView = quests.view;
 
     auto* manager = scene.CreateNode("Screen Manager")->AddComponent<PlayScreenManager>();
     manager->escapeReaction = EscapeBehaviour::EscapeReaction::Virtual;

@@ -13,6 +13,9 @@ class PlayScreenTweens;
 class PopupAnimation;
 class QuestManager;
 class QuestView;
+namespace eng {
+class Button;
+}
 
 namespace PlayFrame {
 
@@ -32,6 +35,14 @@ struct Frame {
 constexpr int kMaxQuests = 3;
 // How each quest type is offered: from which quest on, and the counts it asks for.
 std::vector<QuestBook::QuestTypeInfo> QuestTypeSettings();
+
+struct Quests {
+    QuestManager* manager = nullptr;
+    QuestView* view = nullptr;
+};
+// The quest manager, the quest window under `popups` and, on `openButton` (may be null), the badge
+// and the click that opens the window.
+Quests BuildQuests(eng::Scene& scene, eng::Node* popups, eng::Button* openButton);
 
 // Builds the frame on the play screen's canvas; `music` is the screen's music.
 Frame Build(eng::Scene& scene, eng::Node* canvas, AudioComponent* music);

@@ -44,14 +44,17 @@ QuestInfo Quest(int order, QuestType type, int requirement, int progress = 0, bo
 
 // A glass or an ingredient unit of a fixture catalog.
 std::string UnitJson(const std::string& alias, bool locked, const std::string& extra) {
-    return R"({"alias": ")" + alias + R"(", "initialLock": )" + (locked ? "true" : "false") + ", " + extra + "}";
+    return R"({"alias": ")" + alias + R"(", "initialLock": )" + (locked ? "true" : "false") + ", " + extra +
+           "}";
 }
 std::string GlassJson(const std::string& alias, bool locked) {
-    return UnitJson(alias, locked, R"("resourceName": ")" + alias + R"(", "shopSpritePath": "Art/Glasses/x.png")");
+    return UnitJson(alias, locked,
+                    R"("resourceName": ")" + alias + R"(", "shopSpritePath": "Art/Glasses/x.png")");
 }
 std::string StrawJson(const std::string& alias, bool locked) {
-    return UnitJson(alias, locked,
-                    R"("class": "Straw", "shopSpritePath": "Art/Ingredients/x.png", "floaters": [{"sprite": "x.png", "width": 48, "height": 320, "pixelsPerUnit": 160, "collider": [[0.1, 0.1], [0.9, 0.1], [0.9, 0.9], [0.1, 0.9]], "mass": 0.2}])");
+    return UnitJson(
+        alias, locked,
+        R"("class": "Straw", "shopSpritePath": "Art/Ingredients/x.png", "floaters": [{"sprite": "x.png", "width": 48, "height": 320, "pixelsPerUnit": 160, "collider": [[0.1, 0.1], [0.9, 0.1], [0.9, 0.9], [0.1, 0.9]], "mass": 0.2}])");
 }
 
 class Quests : public ::testing::Test {
@@ -68,7 +71,9 @@ protected:
         BalanceData::Install(std::move(balance));
         Glasses({GlassJson("tall", false), GlassJson("wide", true)});
         Straws({StrawJson("straw_red", true)});
-        auto stickers = StickerData::Parse("stickers.json", R"({"units": [{"class": "Regular", "alias": "r0", "initialLock": true, "resourceName": "r0"}]})");
+        auto stickers = StickerData::Parse(
+            "stickers.json",
+            R"({"units": [{"class": "Regular", "alias": "r0", "initialLock": true, "resourceName": "r0"}]})");
         ASSERT_TRUE(stickers) << stickers.ErrorMessage();
         StickerData::Install(std::move(stickers).Value());
         random.Seed(11);
@@ -104,8 +109,8 @@ protected:
         return book;
     }
     static std::vector<Info> FourTypes() {
-        return {Type(QuestType::Fill, 5, 50, 5), Type(QuestType::Drink, 3, 43, 5), Type(QuestType::AddIceCubes, 4, 44, 4),
-                Type(QuestType::Mix, 2, 42, 5)};
+        return {Type(QuestType::Fill, 5, 50, 5), Type(QuestType::Drink, 3, 43, 5),
+                Type(QuestType::AddIceCubes, 4, 44, 4), Type(QuestType::Mix, 2, 42, 5)};
     }
     int Coins() const { return store->GetInt("Scores", 0); }
 
@@ -123,7 +128,8 @@ TEST_F(Quests, TheFirstStartMakesThreeDifferentQuestsAndStoresThemAndASecondStar
     for (size_t i = 0; i < 3; ++i) {
         const QuestInfo& q = book->currentQuests[i];
         EXPECT_EQ(q.order, int(i) + 1);
-        EXPECT_EQ(q.requirement, book->SettingsOf(q.type)->requirementMin) << "each with its first requirement";
+        EXPECT_EQ(q.requirement, book->SettingsOf(q.type)->requirementMin)
+            << "each with its first requirement";
         EXPECT_EQ(q.progress, 0);
         EXPECT_FALSE(q.wasRewarded);
         types.insert(q.type);
@@ -133,7 +139,8 @@ TEST_F(Quests, TheFirstStartMakesThreeDifferentQuestsAndStoresThemAndASecondStar
     EXPECT_EQ(types.size(), 3u) << "two open quests never share a type";
     EXPECT_EQ(types.count(QuestType::None), 0u);
     int counted = 0;
-    for (int t = 0; t < QuestBook::QUEST_TYPE_COUNT; ++t) counted += store->GetInt(QuestBook::OccuranceKey(QuestType(t)), -1);
+    for (int t = 0; t < QuestBook::QUEST_TYPE_COUNT; ++t)
+        counted += store->GetInt(QuestBook::OccuranceKey(QuestType(t)), -1);
     EXPECT_EQ(counted, 3) << "every counter is stored, and only the three types were counted";
 
     auto again = Book(FourTypes());
@@ -161,19 +168,19 @@ TEST(QuestRecords, OnlyWellFormedRecordsAreRead) {
     };
     const Row rows[] = {
         {"3||2||0||10||4||False", true, 4},
-        {"3||2||-7||10||4||TRUE", true, 4},     // booleans in any letter case; parameters may be negative
+        {"3||2||-7||10||4||TRUE", true, 4},  // booleans in any letter case; parameters may be negative
         {"3||2||0||10||4||false", true, 4},
-        {"3||2||0||10||12||False", true, 10},   // progress clamped into 0 .. requirement
+        {"3||2||0||10||12||False", true, 10},  // progress clamped into 0 .. requirement
         {"3||2||0||10||-3||False", true, 0},
-        {"3||12||0||0||0||False", true, 0},     // the last type, a requirement of 0
+        {"3||12||0||0||0||False", true, 0},  // the last type, a requirement of 0
         {"", false, 0},
-        {"3||2||0||10||4", false, 0},            // five fields
-        {"3||2||0||10||4||False||", false, 0},   // seven (a trailing separator)
+        {"3||2||0||10||4", false, 0},           // five fields
+        {"3||2||0||10||4||False||", false, 0},  // seven (a trailing separator)
         {"3||2||0||10||4||False||1", false, 0},
-        {"3||13||0||10||4||False", false, 0},    // no such type
+        {"3||13||0||10||4||False", false, 0},  // no such type
         {"3||-1||0||10||4||False", false, 0},
-        {"3||2||0||-1||0||False", false, 0},     // a requirement below 0
-        {" 3||2||0||10||4||False", false, 0},    // blanks, signs and other number forms are not integers
+        {"3||2||0||-1||0||False", false, 0},   // a requirement below 0
+        {" 3||2||0||10||4||False", false, 0},  // blanks, signs and other number forms are not integers
         {"3||2||0||10 ||4||False", false, 0},
         {"+3||2||0||10||4||False", false, 0},
         {"3||2||0||1e1||4||False", false, 0},
@@ -217,7 +224,8 @@ TEST_F(Quests, DamagedSlotsGetNewQuestsAfterTheGoodOnesAndTheRecordsAreSavedAgai
         EXPECT_EQ(store->GetString(QuestBook::QuestKey(int(i))), q.ToRecord()) << "saved again";
     }
     EXPECT_EQ(store->GetString("Quest_3"), "garbage");
-    EXPECT_TRUE(log.Contains("QUESTS: the quest record \"Quest_1\" is unreadable (requirement \"ten\" is not an integer)"));
+    EXPECT_TRUE(log.Contains(
+        "QUESTS: the quest record \"Quest_1\" is unreadable (requirement \"ten\" is not an integer)"));
     EXPECT_TRUE(log.Contains("QUESTS: the quest record \"Quest_2\" is missing or not a text"));
     EXPECT_TRUE(log.Contains("QUESTS: the stored count of Fill quests is -4, read as 0"));
     EXPECT_GE(store->GetInt("QuestOccurance_1", -1), 0);
@@ -273,8 +281,8 @@ TEST_F(Quests, ProgressSaturatesAndIsClampedAndSavedAtOnce) {
         int expected;
     };
     const Row rows[] = {
-        {QuestType::Drink, 1, 10}, {QuestType::Drink, 1, 10},       {QuestType::Fill, -5, 0},
-        {QuestType::Fill, 3, 3},   {QuestType::Fill, INT_MAX, 10},  {QuestType::Fill, INT_MIN, 0},
+        {QuestType::Drink, 1, 10}, {QuestType::Drink, 1, 10},      {QuestType::Fill, -5, 0},
+        {QuestType::Fill, 3, 3},   {QuestType::Fill, INT_MAX, 10}, {QuestType::Fill, INT_MIN, 0},
     };
     for (const Row& r : rows) {
         EXPECT_TRUE(book->AddProgress(r.type, 0, r.delta));
@@ -315,7 +323,8 @@ TEST_F(Quests, FinishedQuestsPayOnceAsOneChangeAndTheirSlotsGoOnFromTheHighestOr
     EXPECT_EQ(book->currentQuests[0].order, 10);
     EXPECT_EQ(book->currentQuests[2].order, 11);
     EXPECT_EQ(book->currentQuests[1], Quest(9, QuestType::Drink, 13, 12));
-    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(store->GetString(QuestBook::QuestKey(int(i))), book->currentQuests[i].ToRecord());
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(store->GetString(QuestBook::QuestKey(int(i))), book->currentQuests[i].ToRecord());
     book->CompleteQuests(refilled);
     EXPECT_TRUE(refilled.empty());
     EXPECT_EQ(Coins(), 150) << "paid once";
@@ -354,9 +363,13 @@ TEST_F(Quests, BuyingTypesEndWhenEverythingOnTheBarIsUnlocked) {
         QuestType type;
         bool nothingLeft;
     };
-    const Row rows[] = {{QuestType::BuyGlass, false}, {QuestType::BuyStraw, false}, {QuestType::BuyFruit, true},
-                        {QuestType::BuySticker, true}, {QuestType::Fill, false}};
-    for (const Row& r : rows) EXPECT_EQ(QuestBook::NothingLeftToBuy(r.type), r.nothingLeft) << QuestTypeName(r.type);
+    const Row rows[] = {{QuestType::BuyGlass, false},
+                        {QuestType::BuyStraw, false},
+                        {QuestType::BuyFruit, true},
+                        {QuestType::BuySticker, true},
+                        {QuestType::Fill, false}};
+    for (const Row& r : rows)
+        EXPECT_EQ(QuestBook::NothingLeftToBuy(r.type), r.nothingLeft) << QuestTypeName(r.type);
 
     auto book = Book({Type(QuestType::BuyGlass, 1, 3, 1), Type(QuestType::Fill, 5, 50, 5)}, 1);
     book->currentQuests[0] = Quest(1, QuestType::BuyGlass, 1);

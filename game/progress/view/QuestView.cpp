@@ -159,7 +159,8 @@ std::string Provider::Format(const QuestInfo& quest, const std::string& pattern,
         } else if (piece == code(Parts::Money)) {
             int n = quest.type == QuestType::VideoAds ? CoinsForRewardedVideo() : quest.requirement;
             shown = text("coins" + std::string(PluralEnding(n)));
-        } else if (std::any_of(kWords.begin(), kWords.end(), [&piece](Parts p) { return piece == code(p); })) {
+        } else if (std::any_of(kWords.begin(), kWords.end(),
+                               [&piece](Parts p) { return piece == code(p); })) {
             shown = text(lower(piece) + std::string(PluralEnding(quest.requirement)));
         } else {
             shown = text(piece);
@@ -228,8 +229,9 @@ void QuestView::SingleQuestView::SwitchToNextQuest(std::function<void()> OnReady
         return;
     }
     if (switchSq.IsActive()) {
-        eng::Tween::DelayedCall(o, SWITCH_BUSY_WAIT,
-                                [this, OnReadyToRefresh = std::move(OnReadyToRefresh)] { PerformSwitch(OnReadyToRefresh); });
+        eng::Tween::DelayedCall(o, SWITCH_BUSY_WAIT, [this, OnReadyToRefresh = std::move(OnReadyToRefresh)] {
+            PerformSwitch(OnReadyToRefresh);
+        });
         return;
     }
     PerformSwitch(OnReadyToRefresh);
@@ -248,7 +250,8 @@ void QuestView::SingleQuestView::PerformSwitch(const std::function<void()>& OnRe
     // 1. The snapshot: a row of the same look with this one's state, right after it.
     eng::Node* snapshot = makeSnapshot ? makeSnapshot(under) : nullptr;
     if (snapshot) {
-        if (!CopyState(*row, *snapshot)) eng::Log::Warning("QUESTS: the snapshot of a quest row has another shape");
+        if (!CopyState(*row, *snapshot))
+            eng::Log::Warning("QUESTS: the snapshot of a quest row has another shape");
         CopyRect(*row, *snapshot);
         snapshot->SetActive(true);
         snapshot->SetSiblingIndex(row->SiblingIndex() + 1);
@@ -268,7 +271,8 @@ void QuestView::SingleQuestView::PerformSwitch(const std::function<void()>& OnRe
     float outStart = SWITCH_REFRESH_DELAY;
     if (snapshot) {
         eng::Vec3 from = snapshot->LocalPosition();
-        seq.Insert(outStart, eng::Tween::FromTo(o, 0.0f, -SWITCH_SLIDE, SWITCH_FADE_TIME, [snapRef, from](float dx) {
+        seq.Insert(outStart,
+                   eng::Tween::FromTo(o, 0.0f, -SWITCH_SLIDE, SWITCH_FADE_TIME, [snapRef, from](float dx) {
                        if (eng::Node* n = snapRef.Get()) n->SetLocalPosition({from.x + dx, from.y, from.z});
                    }));
         for (const eng::Ref<eng::Graphic>& g : GraphicsOf(*snapshot))
@@ -342,7 +346,8 @@ void QuestView::RefreshSingleQuestViews() {
     QuestManager* quests = QuestManager::Instance();
     if (!quests) return;
     if (quests->currentQuests.size() != singleViews.size()) {
-        eng::Log::Error("SingleViews[] !~ ModelQuests[] : {} != {}", singleViews.size(), quests->currentQuests.size());
+        eng::Log::Error("SingleViews[] !~ ModelQuests[] : {} != {}", singleViews.size(),
+                        quests->currentQuests.size());
         return;
     }
     size_t shown = 0;
@@ -370,7 +375,8 @@ void QuestView::ShowQuestPanel() {
     if (PopupScroll* popup = questsPopup.Get()) popup->Show();
     RefreshSingleQuestViews();
     SetNotifications(0);
-    if (PopupScroll* popup = questsPopup.Get()) popup->AfterShowAnimations = [this] { CheckFinishedAndNewQuests(); };
+    if (PopupScroll* popup = questsPopup.Get())
+        popup->AfterShowAnimations = [this] { CheckFinishedAndNewQuests(); };
 }
 
 void QuestView::HideQuestPanel() {
@@ -384,7 +390,8 @@ void QuestView::CheckFinishedAndNewQuests() {
     // quests before it; taken before the refill, it is the row that showed the paid quest.
     std::vector<int> rowOfSlot;
     int row = 0;
-    for (const QuestInfo& quest : quests->currentQuests) rowOfSlot.push_back(quest.type == QuestType::None ? -1 : row++);
+    for (const QuestInfo& quest : quests->currentQuests)
+        rowOfSlot.push_back(quest.type == QuestType::None ? -1 : row++);
     std::vector<int> newQuestIndices;
     quests->CompleteQuests(newQuestIndices);
     for (int slot : newQuestIndices) {

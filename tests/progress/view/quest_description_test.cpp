@@ -56,11 +56,29 @@ const int kNumbers[] = {0, 1, 2, 4, 5, 11, 12, 13, 14, 21, 101, 111};
 
 TEST(QuestPlural, TheEndingOfEachNumber) {
     const std::map<int, std::string_view> rows = {
-        {0, "_regular"},  {1, "_1"},          {2, "_234"},      {3, "_234"},      {4, "_234"},
-        {5, "_regular"},  {10, "_regular"},   {11, "_regular"}, {12, "_regular"}, {13, "_regular"},
-        {14, "_regular"}, {19, "_regular"},   {21, "_1"},       {22, "_234"},     {104, "_234"},
-        {101, "_1"},      {111, "_regular"},  {112, "_regular"}, {-1, "_1"},      {-12, "_regular"},
-        {-22, "_234"},    {INT_MIN, "_regular"}, {INT_MAX, "_regular"},  // ...3647 and ...3648
+        {0, "_regular"},
+        {1, "_1"},
+        {2, "_234"},
+        {3, "_234"},
+        {4, "_234"},
+        {5, "_regular"},
+        {10, "_regular"},
+        {11, "_regular"},
+        {12, "_regular"},
+        {13, "_regular"},
+        {14, "_regular"},
+        {19, "_regular"},
+        {21, "_1"},
+        {22, "_234"},
+        {104, "_234"},
+        {101, "_1"},
+        {111, "_regular"},
+        {112, "_regular"},
+        {-1, "_1"},
+        {-12, "_regular"},
+        {-22, "_234"},
+        {INT_MIN, "_regular"},
+        {INT_MAX, "_regular"},  // ...3647 and ...3648
     };
     for (auto [n, ending] : rows) EXPECT_EQ(Provider::PluralEnding(n), ending) << n;
 }
@@ -109,13 +127,15 @@ TEST_F(QuestTexts, EveryNumberReadsRightInEachLanguage) {
         {"CN", {}, {{1, "赢得 1 局小游戏"}, {12, "赢得 12 局小游戏"}}},
     };
     // Japanese and Chinese count cocktails by the glass whatever the number.
-    const std::map<std::string, std::string> counted = {{"JP", "カクテルを注ぐ： {} 杯"}, {"CN", "倒满 {} 杯鸡尾酒"}};
+    const std::map<std::string, std::string> counted = {{"JP", "カクテルを注ぐ： {} 杯"},
+                                                        {"CN", "倒满 {} 杯鸡尾酒"}};
     for (const Language& lang : languages) {
         SCOPED_TRACE(lang.code);
         LoomTools::LoomTextSource* texts = Texts(lang.code);
         for (int n : kNumbers) {
-            std::string expected = lang.cocktails.count(n) ? lang.cocktails.at(n)
-                                                           : fmt::format(fmt::runtime(counted.at(lang.code)), n);
+            std::string expected = lang.cocktails.count(n)
+                                       ? lang.cocktails.at(n)
+                                       : fmt::format(fmt::runtime(counted.at(lang.code)), n);
             EXPECT_EQ(Provider::Get(Quest(QuestType::Fill, n), texts), expected) << n;
         }
         for (const auto& [n, expected] : lang.games)
@@ -133,7 +153,8 @@ TEST_F(QuestTexts, EachPatternPiecesAndWordsFormsExistInEachLanguage) {
                 std::string text = Provider::Get(Quest(QuestType(t), n), texts);
                 EXPECT_EQ(text.find("  "), std::string::npos) << "an empty piece in " << text;
             }
-        for (const char* word : {"cocktails", "fruits", "ice", "straws", "glasses", "stickers", "games", "coins"})
+        for (const char* word :
+             {"cocktails", "fruits", "ice", "straws", "glasses", "stickers", "games", "coins"})
             for (const char* ending : {"_1", "_234", "_regular"})
                 EXPECT_FALSE(texts->GetLocalText(std::string(word) + ending).empty()) << word << ending;
     }
@@ -169,7 +190,8 @@ TEST_F(QuestTexts, BuyAndVideoQuestsReadTheirOwnWay) {
         EXPECT_EQ(Provider::Get(Quest(r.type, r.requirement), ru), r.russian);
     }
     // A pattern of one's own: numbers, words and keys, with the same separator.
-    EXPECT_EQ(Provider::Format(Quest(QuestType::Fill, 22), "quest_drink%N%COCKTAILS%G", en), "Drink 22 cocktails coins");
+    EXPECT_EQ(Provider::Format(Quest(QuestType::Fill, 22), "quest_drink%N%COCKTAILS%G", en),
+              "Drink 22 cocktails coins");
 }
 
 TEST(QuestPoorText, StripsCompleteTagsOnlyAndEndsOnBrokenOnes) {
@@ -180,12 +202,13 @@ TEST(QuestPoorText, StripsCompleteTagsOnlyAndEndsOnBrokenOnes) {
         {"", ""},
         {"<b>", ""},
         {"<<>>", ""},
-        {"5 < 6", "5 < 6"},              // a "<" that no ">" follows is text
+        {"5 < 6", "5 < 6"},  // a "<" that no ">" follows is text
         {"<", "<"},
         {"a <b>x</b> < y", "a x < y"},
         {"broken <b", "broken <b"},
-        {"x > y <b>z</b>", "x > y z"},   // a ">" before any "<" stays
+        {"x > y <b>z</b>", "x > y z"},  // a ">" before any "<" stays
         {"<b>bold</b> <i", "bold <i"},
     };
-    for (auto [text, expected] : rows) EXPECT_EQ(QuestView::SingleQuestView::PoorText(text), expected) << text;
+    for (auto [text, expected] : rows)
+        EXPECT_EQ(QuestView::SingleQuestView::PoorText(text), expected) << text;
 }

@@ -74,7 +74,8 @@ protected:
                                           b->AddComponent<eng::Image>();
                                           button = b->AddComponent<eng::Button>();
                                           money = scene.CreateNode("Money")->AddComponent<MoneyManager>();
-                                          money->OnRegisteredChange.Connect(money, [this](int c) { changes.push_back(c); });
+                                          money->OnRegisteredChange.Connect(
+                                              money, [this](int c) { changes.push_back(c); });
                                           PlayFrame::Quests q = PlayFrame::BuildQuests(scene, popups, button);
                                           quests = q.manager;
                                           view = q.view;
@@ -105,7 +106,8 @@ protected:
         return nullptr;
     }
     bool BadgeShows(const char* count) const {
-        return view->notificationGroup.Get()->ActiveSelf() && view->notificationText.Get()->GetText() == count;
+        return view->notificationGroup.Get()->ActiveSelf() &&
+               view->notificationText.Get()->GetText() == count;
     }
 
     std::unique_ptr<eng::Store> store = eng::Store::OpenMemory();
@@ -151,8 +153,8 @@ TEST_F(QuestWindowTest, AFinishedQuestPaysOnceTheWindowHasOpenedAndItsRowSwitche
         bool newText;
     };
     const Step steps[] = {
-        {0.3f, true, 0, 0, false, 0, 0, false},             // the snapshot stands in for the row
-        {0.7f, true, -95, -5, false, 0, 0, true},           // redrawn while hidden; the snapshot slides
+        {0.3f, true, 0, 0, false, 0, 0, false},              // the snapshot stands in for the row
+        {0.7f, true, -95, -5, false, 0, 0, true},            // redrawn while hidden; the snapshot slides
         {0.9f, false, -100, -100, true, 0.2f, 0.95f, true},  // the row fades in with its new quest
         {1.2f, false, -100, -100, true, 1, 1, true},
     };

@@ -1,0 +1,145 @@
+// Every counted action of the game reaches the quest manager with its own quest type: the play
+// screen is built as the program builds it (null drawing device, no audio device), its quests set
+// to one open quest of the type under test, and the action done through the game's own code.
+//
+// A reporter joins the table with one row: its type, what the player does, and how the rig does
+// it (the rig runs frames, finds components, and holds the engine). Its type then leaves
+// kStillToCome, so the table always accounts for all thirteen types.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Core.h"
+#include "engine/platform/Accelerometer.h"
+#include "engine/platform/Input.h"
+#include "engine/render/Render.h"
+#include "engine/resources/Resources.h"
+#include "engine/store/Store.h"
+#include "game/content/ContentTables.h"
+#include "game/drink/LiquidManager.h"
+#include "game/progress/view/QuestManager.h"
+#include "game/scenes/PlayScene.h"
+#include "game/scenes/Scenes.h"
+
+namespace {
+
+// The play screen with one open quest of a type in its first slot (the others empty).
+class PlayRig {
+public:
+    static constexpr float kFrame = 1.0f / 60.0f;
+    static constexpr int kRequirement = 100;
+
+    explicit PlayRig(QuestType type) {
+        eng::Input::Get().Reset();
+        eng::Accelerometer::Get().Reset();
+        eng::Resources::SetRoot(BAR_TEST_ASSET_ROOT);
+        eng::AudioSystem::SetDefaultKind(eng::AudioDevice::Kind::None);
+        eng::Random::Gameplay().Seed(7);
+        ContentTables::ResetAll();
+        eng::Status loaded = ContentTables::LoadAll();
+        EXPECT_TRUE(loaded) << loaded.ErrorMessage();
+        store_->SetString("Quest_0", QuestBook::QuestInfo{1, type, 0, kRequirement, 0, false}.ToRecord());
+        store_->SetString("Quest_1", "2||0||0||0||0||False");
+        store_->SetString("Quest_2", "3||0||0||0||0||False");
+        engine_ = std::make_unique<eng::Engine>();
+        auto& renderer = engine_->GetSystem<eng::Renderer>();
+        renderer.SetDevice(std::make_shared<eng::NullDevice>());
+        renderer.SetDrawableSize(540, 960);
+        engine_->Scenes().Register(GameScenes::Play, PlayScene::Definition());
+        engine_->Scenes().LoadScene(GameScenes::Play);
+        engine_->Frame(kFrame);
+    }
+    ~PlayRig() {
+        engine_.reset();
+        ContentTables::ResetAll();
+        eng::AudioSystem::SetDefaultKind(eng::AudioDevice::Kind::Real);
+    }
+    PlayRig(const PlayRig&) = delete;
+    PlayRig& operator=(const PlayRig&) = delete;
+
+    eng::Engine& Engine() { return *engine_; }
+    void Run(float seconds) {
+        for (float t = 0; t < seconds; t += kFrame) engine_->Frame(kFrame);
+    }
+    // Runs until `done` holds, at most `seconds`; false when it never did.
+    bool RunUntil(const std::function<bool()>& done, float seconds) {
+        for (float t = 0; t < seconds; t += kFrame) {
+            if (done()) return true;
+            engine_->Frame(kFrame);
+        }
+        return done();
+    }
+    // What the open quest has counted, as the manager holds it and as it was stored.
+    int Counted() const {
+        QuestManager* quests = QuestManager::Instance();
+        return quests && !quests->currentQuests.empty() ? quests->currentQuests[0].progress : -1;
+    }
+    int Stored() const {
+        auto record = store_->GetString("Quest_0");
+        auto quest = record ? QuestBook::QuestInfo::FromRecord(*record) : std::nullopt;
+        return quest ? quest->progress : -1;
+    }
+
+private:
+    std::unique_ptr<eng::Store> store_ = eng::Store::OpenMemory();
+    eng::Store::ScopedCurrent current_{*store_};
+    std::unique_ptr<eng::Engine> engine_;
+};
+
+struct Reporter {
+    QuestType type;
+    const char* action;
+    std::function<void(PlayRig&)> act;
+    int counts = 1;
+};
+
+const Reporter kReporters[] = {
+    {QuestType::Fill, "the glass fills when the screen opens",
+     [](PlayRig& rig) {
+         EXPECT_TRUE(rig.RunUntil(
+             [] {
+                 LiquidManager* lm = LiquidManager::Instance();
+                 return lm && lm->IsWaterVisible() && !lm->IsFilling();
+             },
+             10));
+         rig.Run(1);  // a full glass counts once, not on every frame it stays full
+     }},
+};
+
+// Types whose reporters are not in the game yet.
+const std::set<QuestType> kStillToCome = {
+    QuestType::Drink,    QuestType::AddFruits,  QuestType::AddIceCubes, QuestType::BuyFruit,
+    QuestType::BuyStraw, QuestType::BuyGlass,   QuestType::BuySticker,  QuestType::VideoAds,
+    QuestType::Mix,      QuestType::Shake,      QuestType::Minigames,
+};
+
+}  // namespace
+
+TEST(QuestReporters, EachActionReachesRegisterProgressWithItsType) {
+    for (const Reporter& r : kReporters) {
+        SCOPED_TRACE(std::string(QuestTypeName(r.type)) + ": " + r.action);
+        PlayRig rig(r.type);
+        ASSERT_EQ(rig.Counted(), 0);
+        r.act(rig);
+        EXPECT_EQ(rig.Counted(), r.counts);
+        EXPECT_EQ(rig.Stored(), r.counts) << "counted and stored at once";
+    }
+}
+
+TEST(QuestReporters, TheTableAccountsForEveryType) {
+    std::set<QuestType> covered;
+    for (const Reporter& r : kReporters) {
+        EXPECT_TRUE(covered.insert(r.type).second) << QuestTypeName(r.type) << " has two rows";
+        EXPECT_EQ(kStillToCome.count(r.type), 0u) << QuestTypeName(r.type) << " has a row: take it off kStillToCome";
+    }
+    for (int t = 1; t < QuestBook::QUEST_TYPE_COUNT; ++t) {
+        auto type = QuestType(t);
+        EXPECT_TRUE(covered.count(type) || kStillToCome.count(type)) << QuestTypeName(type) << " has no row";
+    }
+}

@@ -371,34 +371,36 @@ PopupDailyReward* DailyRewardWindow(Node* layer) {
 QuestView::SingleQuestView QuestRow(Node* under) {
     QuestView::SingleQuestView row;
     Node* n = under->CreateChild("Quest Row");
-    UiRect(n, {0.5f, 1}, {820, 190}, {0, 0})->SetPivot({0.5f, 0.5f});
+    UiRect(n, {0.5f, 1}, {820, 196}, {0, 0})->SetPivot({0.5f, 0.5f});
     Picture(n, Sliced("Art/UI/quest_item.png", {40, 40, 40, 40}), true);
     row.parent = n;
 
+    // What to do on one or two lines from the top, the count below it, the reward on the right.
     Node* description = n->CreateChild("Description");
-    UiRect(description, {0, 1}, {470, 110}, {40, -18});
-    row.descriptionText = Label(description, 44, kInk, eng::TextAnchor::MiddleLeft, true);
+    UiRect(description, {0, 1}, {540, 110}, {36, -22});
+    row.descriptionText = Label(description, 40, kInk, eng::TextAnchor::UpperLeft, true);
 
     Node* progress = n->CreateChild("Progress");
-    UiRect(progress, {0, 0}, {300, 56}, {40, 14});
-    row.progressText = Label(progress, 40, Color::Hex(0x9a6a4a), eng::TextAnchor::MiddleLeft, false);
+    UiRect(progress, {0, 0}, {300, 54}, {36, 14});
+    row.progressText = Label(progress, 38, Color::Hex(0x9a6a4a), eng::TextAnchor::MiddleLeft, false);
     row.progressLayout = progress;
 
-    Node* check = n->CreateChild("Done Check Mark");
-    UiRect(check, {1, 0.5f}, {96, 96}, {-318, 0})->SetPivot({0.5f, 0.5f});
-    Picture(check, GlassRig::Art("Art/UI/check_mark.png", 100), false);
-    check->SetActive(false);
-    row.isDoneCheckmark = check;
-
     Node* coin = n->CreateChild("Reward Coin");
-    UiRect(coin, {1, 0.5f}, {76, 76}, {-74, 0})->SetPivot({0.5f, 0.5f});
+    UiRect(coin, {1, 0.5f}, {68, 68}, {-70, 0})->SetPivot({0.5f, 0.5f});
     Picture(coin, GlassRig::Art("Art/UI/coin.png", 100), false);
     Node* reward = n->CreateChild("Reward");
-    UiRect(reward, {1, 0.5f}, {150, 90}, {-122, 0})->SetPivot({1, 0.5f});
-    row.rewardText = Label(reward, 54, Color::Hex(0xd9822b), eng::TextAnchor::MiddleRight, true);
+    UiRect(reward, {1, 0.5f}, {120, 90}, {-112, 0})->SetPivot({1, 0.5f});
+    row.rewardText = Label(reward, 52, Color::Hex(0xd9822b), eng::TextAnchor::MiddleRight, true);
     auto* shadow = reward->AddComponent<eng::Shadow>();
     shadow->SetEffectColor(Color(0.35f, 0.18f, 0.05f, 0.35f));
     shadow->SetEffectDistance({2, -2});
+
+    // A done quest is stamped at the row's corner.
+    Node* check = n->CreateChild("Done Check Mark");
+    UiRect(check, {1, 1}, {84, 84}, {-14, 10})->SetPivot({0.5f, 0.5f});
+    Picture(check, GlassRig::Art("Art/UI/check_mark.png", 100), false);
+    check->SetActive(false);
+    row.isDoneCheckmark = check;
 
     row.makeSnapshot = [](Node* parent) -> Node* {
         QuestView::SingleQuestView copy = QuestRow(parent);
@@ -411,7 +413,7 @@ QuestView::SingleQuestView QuestRow(Node* under) {
 
 QuestView* QuestWindow(Node* layer, int slots) {
     PopupBackground* dim = Dimmer(layer, "Quest Window");
-    Node* n = Frame(layer, "Quest Window", {940, 1100}, "quest_title");
+    Node* n = Frame(layer, "Quest Window", {940, 1140}, "quest_title");
     auto* group = n->AddComponent<eng::CanvasGroup>();
     auto* anim = n->AddComponent<PopupTombstone>();
     anim->canvasGroup = group;
@@ -444,7 +446,7 @@ QuestView* QuestWindow(Node* layer, int slots) {
         row.parent.Get()->GetComponent<eng::RectTransform>()->SetAnchoredPosition({0, y});
         popup->delayedGroups.push_back({row.parent});
         view->singleViews.push_back(std::move(row));
-        y -= 215;
+        y -= 220;
     }
     Node* none = n->CreateChild("No More Quests");
     UiRect(none, {0.5f, 0.5f}, {760, 300}, {0, 60})->SetPivot({0.5f, 0.5f});

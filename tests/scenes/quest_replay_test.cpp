@@ -77,10 +77,10 @@ Trace RunGame(const std::string& saveDir, const std::string& script, int frames)
     Trace trace;
     QuestProbe::trace = &trace;
     std::string count = std::to_string(frames);
-    std::vector<std::string> all = {"game",     "--headless",  "--fixed-dt", "0.016666668", "--frames",
-                                    count,      "--seed",      "7",          "--assets",    BAR_TEST_ASSET_ROOT,
-                                    "--save-dir", saveDir,     "--size",     "540x960",     "--scene",
-                                    "play"};
+    std::vector<std::string> all = {
+        "game",    "--headless", "--fixed-dt",        "0.016666668", "--frames", count,    "--seed",
+        "7",       "--assets",   BAR_TEST_ASSET_ROOT, "--save-dir",  saveDir,    "--size", "540x960",
+        "--scene", "play"};
     if (!script.empty()) all.insert(all.end(), {"--script", script});
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
@@ -132,7 +132,8 @@ TEST(QuestReplay, AFillQuestFinishedByDrinkingIsPaidWhenTheWindowOpensAndKeptOve
     EXPECT_TRUE(before.badge);
     EXPECT_EQ(before.badgeText, "1");
     EXPECT_FALSE(before.windowOpen);
-    for (auto [t, amount] : first.coinChanges) EXPECT_GT(t, 18.0) << "a change of " << amount << " before the tap";
+    for (auto [t, amount] : first.coinChanges)
+        EXPECT_GT(t, 18.0) << "a change of " << amount << " before the tap";
 
     // The tap opens the window; once it has opened the quest pays 20 coins, and a new quest of the
     // next order takes its slot.

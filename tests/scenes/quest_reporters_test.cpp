@@ -114,9 +114,9 @@ const Reporter kReporters[] = {
 
 // Types whose reporters are not in the game yet.
 const std::set<QuestType> kStillToCome = {
-    QuestType::Drink,    QuestType::AddFruits,  QuestType::AddIceCubes, QuestType::BuyFruit,
-    QuestType::BuyStraw, QuestType::BuyGlass,   QuestType::BuySticker,  QuestType::VideoAds,
-    QuestType::Mix,      QuestType::Shake,      QuestType::Minigames,
+    QuestType::Drink,    QuestType::AddFruits, QuestType::AddIceCubes, QuestType::BuyFruit,
+    QuestType::BuyStraw, QuestType::BuyGlass,  QuestType::BuySticker,  QuestType::VideoAds,
+    QuestType::Mix,      QuestType::Shake,     QuestType::Minigames,
 };
 
 }  // namespace
@@ -136,7 +136,8 @@ TEST(QuestReporters, TheTableAccountsForEveryType) {
     std::set<QuestType> covered;
     for (const Reporter& r : kReporters) {
         EXPECT_TRUE(covered.insert(r.type).second) << QuestTypeName(r.type) << " has two rows";
-        EXPECT_EQ(kStillToCome.count(r.type), 0u) << QuestTypeName(r.type) << " has a row: take it off kStillToCome";
+        EXPECT_EQ(kStillToCome.count(r.type), 0u)
+            << QuestTypeName(r.type) << " has a row: take it off kStillToCome";
     }
     for (int t = 1; t < QuestBook::QUEST_TYPE_COUNT; ++t) {
         auto type = QuestType(t);

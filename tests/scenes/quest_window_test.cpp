@@ -270,3 +270,27 @@ TEST_F(QuestWindowTest, WithEveryQuestEmptyTheWindowSaysSoAndAMismatchLeavesTheR
     view->RefreshSingleQuestViews();
     EXPECT_TRUE(log.Contains("SingleViews[] !~ ModelQuests[] : 3 != 2"));
 }
+
+TEST(QuestSettings, EveryCountTheGameAsksForReadsInTheRightForm) {
+    // A counted word after a number takes its form of one only for 1 (in English 21 reads
+    // "21 cocktail"), and a fruit to buy reads alone in that form: the settings keep to both.
+    for (const QuestBook::QuestTypeInfo& info : PlayFrame::QuestTypeSettings()) {
+        SCOPED_TRACE(QuestTypeName(info.type));
+        ASSERT_GT(info.requirementStep, 0);
+        ASSERT_LE(info.requirementMin, info.requirementMax);
+        const std::string& pattern = QuestView::QuestDescriptionProvider::defaultPatterns(info.type);
+        bool counted = pattern.find("%N%") != std::string::npos;
+        for (int n = info.requirementMin; n <= info.requirementMax; n += info.requirementStep) {
+            if (counted && n != 1) {
+                EXPECT_NE(QuestView::QuestDescriptionProvider::PluralEnding(n), "_1") << n;
+            }
+            if (info.type == QuestType::BuyFruit) {
+                EXPECT_EQ(n, 1);
+            }
+            if (info.type == QuestType::AddFruits) {
+                EXPECT_NE(QuestView::QuestDescriptionProvider::PluralEnding(n), "_1")
+                    << "fruits_1 reads alone: " << n;
+            }
+        }
+    }
+}

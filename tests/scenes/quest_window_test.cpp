@@ -187,6 +187,27 @@ TEST_F(QuestWindowTest, AFinishedQuestPaysOnceTheWindowHasOpenedAndItsRowSwitche
     EXPECT_EQ(store->GetString("Quest_0"), fresh.ToRecord());
     Advance(2);
     EXPECT_EQ(changes.size(), 1u) << "paid once";
+
+    // The back key closes the window.
+    eng::Input::Get().PushBack(true);
+    eng::Input::Get().PushBack(false);
+    Advance(1);
+    EXPECT_FALSE(view->IsPanelOpen());
+    EXPECT_FALSE(view->questsPopup.Get()->node().ActiveSelf());
+}
+
+TEST_F(QuestWindowTest, ARowReopenedWhileItSwitchesComesBackAtFullSize) {
+    store->SetInt("QuestOccurance_1", 1);
+    Build({"4||1||0||5||5||False", "5||2||0||3||0||False", "6||4||0||4||1||False"});
+    ASSERT_TRUE(OpenAndWaitForPayment());
+    // Closed and opened again at once: the window has grown its rows before this one is back.
+    view->HideQuestPanel();
+    Advance(0.05f);
+    view->ShowQuestPanel();
+    Advance(2);
+    EXPECT_TRUE(Row(0)->ActiveSelf());
+    EXPECT_FLOAT_EQ(Row(0)->LocalScale().x, 1);
+    EXPECT_EQ(Snapshot(), nullptr);
 }
 
 TEST_F(QuestWindowTest, TwoFinishedQuestsAreOneCoinChangeAndTwoCompleteMissionEvents) {

@@ -221,6 +221,14 @@ void QuestView::SingleQuestView::PoorText(eng::Text* label) {
     if (label) label->SetText(PoorText(label->GetText()));
 }
 
+void QuestView::SingleQuestView::ComeBack(eng::Node* row) const {
+    if (!row) return;
+    row->SetActive(!m_isPermanentlyHidden);
+    // A window opened again while the row was away grew its other rows and left this one at
+    // nothing (hidden rows do not grow).
+    if (row->LocalScale().x == 0 || row->LocalScale().y == 0) row->SetLocalScale({1, 1});
+}
+
 void QuestView::SingleQuestView::SwitchToNextQuest(std::function<void()> OnReadyToRefresh) {
     eng::Component* o = owner.Get();
     if (!o) {
@@ -290,7 +298,7 @@ void QuestView::SingleQuestView::PerformSwitch(const std::function<void()>& OnRe
     eng::Ref<eng::Node> rowRef(row);
     seq.InsertCallback(inStart, [this, snapRef, rowRef] {
         if (eng::Node* n = snapRef.Get()) n->SetActive(false);
-        if (eng::Node* r = rowRef.Get()) r->SetActive(!m_isPermanentlyHidden);
+        ComeBack(rowRef.Get());
     });
     for (size_t i = 0; i < rowGraphics.size(); ++i) {
         eng::Ref<eng::Graphic> g = rowGraphics[i];
@@ -303,7 +311,7 @@ void QuestView::SingleQuestView::PerformSwitch(const std::function<void()>& OnRe
     seq.OnKill([this, snapRef, rowRef, rowGraphics, alphas] {
         for (size_t i = 0; i < rowGraphics.size(); ++i)
             if (eng::Graphic* g = rowGraphics[i].Get()) g->SetAlpha(alphas[i]);
-        if (eng::Node* r = rowRef.Get()) r->SetActive(!m_isPermanentlyHidden);
+        ComeBack(rowRef.Get());
         if (eng::Node* n = snapRef.Get())
             if (eng::Engine* e = eng::Engine::Current()) e->Destroy(n);
         switchSq = eng::Sequence();

@@ -74,6 +74,8 @@ public:
 
     private:
         void PerformSwitch(const std::function<void()>& OnReadyToRefresh);
+        // Shows the row again after its switch (unless hidden for good), at full size.
+        void ComeBack(eng::Node* row) const;
         bool m_isPermanentlyHidden = false;
     };
 

@@ -1,7 +1,6 @@
 #include "game/progress/view/QuestView.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 
 #include "engine/core/Engine.h"

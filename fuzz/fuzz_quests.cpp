@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t start = 0;
     for (int slot = 0; slot < 3 && start <= input.size(); ++slot) {
         size_t end = input.find('\n', start);
-        std::string_view part = input.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view part =
+            input.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         store->SetString(QuestBook::QuestKey(slot), part);
         if (end == std::string_view::npos) break;
         start = end + 1;

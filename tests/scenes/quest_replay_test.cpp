@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,22 +125,23 @@ TEST(QuestReplay, AFillQuestFinishedByDrinkingIsPaidWhenTheWindowOpensAndKeptOve
         return first.samples.back();
     };
 
-    // Before the window opens: both fills counted, the quest done, the badge says so, nothing paid.
+    // Before the window opens: both fills counted, the quest done and the badge saying so.
     const Sample& before = at(17.9);
     EXPECT_EQ(before.quests[0].progress, 5);
     EXPECT_TRUE(before.badge);
     EXPECT_EQ(before.badgeText, "1");
     EXPECT_FALSE(before.windowOpen);
-    for (auto [t, amount] : first.coinChanges)
-        EXPECT_GT(t, 18.0) << "a change of " << amount << " before the tap";
+    EXPECT_EQ(before.quests[1].progress, 1) << "the drink counted towards the drink quest";
 
-    // The tap opens the window; once it has opened the quest pays 20 coins, and a new quest of the
-    // next order takes its slot.
-    std::optional<std::pair<double, int>> paid;
+    // The tap opens the window; once it has opened the quest pays 20 coins (the only change after
+    // the drink's own pay), and a new quest of the next order takes its slot.
+    std::vector<std::pair<double, int>> paid;
     for (auto change : first.coinChanges)
-        if (change.first > 18.0 && change.second == 20) paid = change;
-    ASSERT_TRUE(paid) << "the fill quest paid its reward";
-    EXPECT_LT(paid->first, 20.0);
+        if (change.first > 18.0) paid.push_back(change);
+    ASSERT_EQ(paid.size(), 1u) << "the fill quest paid its reward once";
+    EXPECT_EQ(paid[0].second, 20);
+    EXPECT_LT(paid[0].first, 20.0);
+    EXPECT_EQ(first.samples.back().coins, before.coins + 20);
     const Sample& after = first.samples.back();
     EXPECT_TRUE(after.windowOpen);
     EXPECT_FALSE(after.badge);

@@ -21,8 +21,12 @@
 #include "engine/render/Render.h"
 #include "engine/resources/Resources.h"
 #include "engine/store/Store.h"
+#include "game/content/CocktailData.h"
 #include "game/content/ContentTables.h"
+#include "game/content/IngredientData.h"
+#include "game/drink/DrinkController.h"
 #include "game/drink/LiquidManager.h"
+#include "game/drink/ToolsManager.h"
 #include "game/progress/view/QuestManager.h"
 #include "game/scenes/PlayScene.h"
 #include "game/scenes/Scenes.h"
@@ -53,6 +57,7 @@ public:
         renderer.SetDrawableSize(540, 960);
         engine_->Scenes().Register(GameScenes::Play, PlayScene::Definition());
         engine_->Scenes().LoadScene(GameScenes::Play);
+        IngredientData::InitQueries();
         engine_->Frame(kFrame);
     }
     ~PlayRig() {
@@ -64,6 +69,21 @@ public:
     PlayRig& operator=(const PlayRig&) = delete;
 
     eng::Engine& Engine() { return *engine_; }
+    // Runs until the glass has filled (at most 10 s).
+    void Full() {
+        EXPECT_TRUE(RunUntil(
+            [] {
+                LiquidManager* lm = LiquidManager::Instance();
+                return lm && lm->IsWaterVisible() && !lm->IsFilling();
+            },
+            10));
+    }
+    // Drops the first of an ingredient list into the glass, as a bar card does.
+    static void Add(const IngredientData::UnitList& list) {
+        ASSERT_TRUE(list && !list->empty());
+        ASSERT_NE(DrinkController::Instance(), nullptr);
+        EXPECT_NE(DrinkController::Instance()->MakeAddition(*list->front()), nullptr);
+    }
     void Run(float seconds) {
         for (float t = 0; t < seconds; t += kFrame) engine_->Frame(kFrame);
     }
@@ -110,13 +130,47 @@ const Reporter kReporters[] = {
              10));
          rig.Run(1);  // a full glass counts once, not on every frame it stays full
      }},
+    {QuestType::AddIceCubes, "an ice cube from the bar",
+     [](PlayRig& rig) {
+         rig.Full();
+         PlayRig::Add(IngredientData::Instance()->QueryIces());
+     }},
+    {QuestType::AddFruits, "a fruit the cocktail offers",
+     [](PlayRig& rig) {
+         rig.Full();
+         IngredientData& ingredients = *IngredientData::Instance();
+         for (auto& cocktail : CocktailData::Instance()->units) {
+             ingredients.FilterByCocktail(*cocktail);
+             if (!ingredients.QueryFruits()->empty()) break;
+         }
+         PlayRig::Add(ingredients.QueryFruits());
+     }},
+    {QuestType::Mix, "the mixer runs in a full glass",
+     [](PlayRig& rig) {
+         rig.Full();
+         ToolsManager::Instance()->LaunchMixer();
+         EXPECT_TRUE(rig.RunUntil([] { return !ToolsManager::Instance()->IsBusy(); }, 15));
+     }},
+    {QuestType::Shake, "the shaker is shaken and put away",
+     [](PlayRig& rig) {
+         rig.Full();
+         ToolsManager* tools = ToolsManager::Instance();
+         tools->ShowShaker();
+         EXPECT_TRUE(rig.RunUntil([tools] { return tools->IsShaking(); }, 2));
+         for (int i = 0; i < 10 && tools->IsShaking(); ++i) {
+             tools->ShakeTheShaker();  // what a shake of the phone does while the shaker waits
+             rig.Run(1);
+         }
+         EXPECT_TRUE(rig.RunUntil([tools] { return !tools->IsBusy(); }, 5));
+     }},
 };
 
-// Types whose reporters are not in the game yet.
+// Types whose reporters have no row yet: the drink (its pay is checked by the paid-drink replay;
+// a row here needs the rig to tilt the glass empty), the purchases and the video (the bar), the
+// minigames (not in the game yet).
 const std::set<QuestType> kStillToCome = {
-    QuestType::Drink,    QuestType::AddFruits, QuestType::AddIceCubes, QuestType::BuyFruit,
-    QuestType::BuyStraw, QuestType::BuyGlass,  QuestType::BuySticker,  QuestType::VideoAds,
-    QuestType::Mix,      QuestType::Shake,     QuestType::Minigames,
+    QuestType::Drink,      QuestType::BuyFruit, QuestType::BuyStraw,  QuestType::BuyGlass,
+    QuestType::BuySticker, QuestType::VideoAds, QuestType::Minigames,
 };
 
 }  // namespace

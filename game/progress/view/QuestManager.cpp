@@ -24,6 +24,10 @@ void QuestManager::RegisterProgress(QuestType questType, int progressDelta) {
 }
 
 void QuestManager::RegisterProgress(QuestType questType, int questParam, int progressDelta) {
+    // Every report is logged, counted or not: the log shows what the game reported.
+    const char* name = QuestTypeName(questType);
+    eng::Log::Info("QUESTS: progress {} ({}) param {} {:+}", name ? name : "unknown", int(questType),
+                   questParam, progressDelta);
     // Stored before anyone hears of it: the step counts even if the player never opens the quests.
     if (AddProgress(questType, questParam, progressDelta)) OnQuestProgress.Emit();
 }

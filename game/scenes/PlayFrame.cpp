@@ -56,15 +56,21 @@ std::vector<QuestBook::QuestTypeInfo> QuestTypeSettings() {
         info.requirementStep = step;
         return info;
     };
-    // The counts a quest names are never 21, 31, 41 ... (where the counted word would take the
-    // form of one), and a fruit to buy is always one: see the quest texts.
+    // (type, from which quest on, first count, last count, step). The counts a quest names are
+    // never 21, 31, 41 ... (where the counted word would take the form of one), and a fruit to buy
+    // is always one: see the quest texts.
     return {
-        type(T::Fill, 0, 5, 50, 5),                                    // 5, 10 ... 50
-        type(T::Drink, 0, 3, 43, 5),                                   // 3, 8 ... 43
-        type(T::AddIceCubes, 0, 4, 44, 4),                             // 4, 8 ... 44
-        type(T::AddFruits, 2, 4, 44, 4),   type(T::Mix, 3, 2, 42, 5),  // 2, 7 ... 42
-        type(T::Shake, 3, 2, 42, 5),       type(T::BuyFruit, 3, 1, 1, 1),   type(T::BuyStraw, 4, 1, 2, 1),
-        type(T::BuyGlass, 4, 1, 3, 1),     type(T::BuySticker, 4, 1, 3, 1), type(T::VideoAds, 5, 1, 5, 1),
+        type(T::Fill, 0, 5, 50, 5),         // 5, 10 ... 50
+        type(T::Drink, 0, 3, 43, 5),        // 3, 8 ... 43
+        type(T::AddIceCubes, 0, 4, 44, 4),  // 4, 8 ... 44
+        type(T::AddFruits, 2, 4, 44, 4),    // from the second quest on
+        type(T::Mix, 3, 2, 42, 5),          // 2, 7 ... 42
+        type(T::Shake, 3, 2, 42, 5),        // 2, 7 ... 42
+        type(T::BuyFruit, 3, 1, 1, 1),      // one, once
+        type(T::BuyStraw, 4, 1, 2, 1),      // 1, 2
+        type(T::BuyGlass, 4, 1, 3, 1),      // 1, 2, 3
+        type(T::BuySticker, 4, 1, 3, 1),    // 1, 2, 3
+        type(T::VideoAds, 5, 1, 5, 1),      // 1 ... 5
         // Minigames join when the minigames are in the game: until then nothing could finish one.
     };
 }

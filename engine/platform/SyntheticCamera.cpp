@@ -17,7 +17,7 @@ constexpr uint32_t Rgba(uint8_t r, uint8_t g, uint8_t b) {
 constexpr uint32_t kBars[] = {Rgba(235, 235, 235), Rgba(40, 40, 48), Rgba(60, 200, 220), Rgba(40, 40, 48),
                               Rgba(90, 210, 90),   Rgba(40, 40, 48), Rgba(220, 90, 200), Rgba(40, 40, 48)};
 constexpr int kBarCount = int(std::size(kBars));
-constexpr float kBarsAcross = 10;         // bars across the picture's width
+constexpr float kBarsAcross = 28;         // bars across the picture's width
 constexpr double kDriftPerSecond = 0.02;  // share of the width the bars move each second
 
 class SyntheticCapture : public CameraCapture {

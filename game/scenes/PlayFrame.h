@@ -8,6 +8,7 @@ class MoneyManager;
 class PlayScreenManager;
 class PlayScreenTweens;
 class PopupAnimation;
+class SettingsManager;
 
 namespace PlayFrame {
 
@@ -19,6 +20,7 @@ struct Frame {
     eng::Node* popups = nullptr;
     // Inside the popup layer, under its windows: where the tools' buttons go.
     eng::Node* toolButtons = nullptr;
+    SettingsManager* settings = nullptr;
 };
 
 // Builds the frame on the play screen's canvas; `music` is the screen's music.

@@ -212,15 +212,13 @@ void DeviceCameraManager::Upload() {
         return;
     }
     Slot& s = ring_[size_t(slot)];
-    if (!s.texture) {
-        s.texture =
-            eng::Texture::Create(w, h, eng::TextureFormat::RGBA8, picture_.rgba.data(), "Camera Picture");
-        // One unit high: the fitter scales it to cover the view.
-        s.sprite = eng::Sprite::Create(s.texture, {0, 0, float(w), float(h)}, {0.5f, 0.5f}, float(h), {},
-                                       "Camera Picture");
-    } else {
-        s.texture->Update(0, 0, w, h, picture_.rgba.data());
-    }
+    // Fresh storage for every picture: the software driver waits for its queued work before it
+    // lets a texture that recent frames drew with be written, even once those frames are done.
+    if (s.texture) s.texture->Release();
+    s.texture = eng::Texture::Create(w, h, eng::TextureFormat::RGBA8, picture_.rgba.data(), "Camera Picture");
+    // One unit high: the fitter scales it to cover the view.
+    s.sprite = eng::Sprite::Create(s.texture, {0, 0, float(w), float(h)}, {0.5f, 0.5f}, float(h), {},
+                                   "Camera Picture");
     ++uploads_;
     if (shownSlot_ >= 0) ring_[size_t(shownSlot_)].lastReadFrame = current;
     shownSlot_ = slot;

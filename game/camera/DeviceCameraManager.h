@@ -11,9 +11,11 @@
 // out (the player may think it over); PermissionRequestPending says it is open, and a late
 // answer is applied when it comes.
 //
-// Pictures are uploaded into a ring of textures, each new one into a texture that no frame
-// still queued on the GPU reads, so an upload never makes a frame wait; when every texture is
-// still read, the picture is skipped (the next one comes soon).
+// Each picture goes into a texture of its own, in one of a few slots: a slot whose last picture a
+// frame still queued on the GPU may read is not touched, so an upload never makes a frame wait
+// (the software driver even waits before rewriting a texture whose frames are done, so a picture
+// gets fresh storage rather than being written over the old one). When every slot is still read,
+// the picture is skipped; the next one comes soon.
 #include <memory>
 #include <string>
 #include <vector>

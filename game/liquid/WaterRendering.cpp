@@ -116,33 +116,51 @@ WaterRenderSetup ComputeWaterRenderSetup(const WaterRenderInput& in, const Water
     return s;
 }
 
-void WaterRenderTextures::Retire(std::shared_ptr<eng::RenderTexture>& rt, uint64_t frame) {
-    if (rt) retiring_.push_back({std::move(rt), frame});
-    rt.reset();
-}
-
 void WaterRenderTextures::Exchange(const WaterRenderSetup& setup, bool refraction, bool reflection,
                                    WaterTexturePool& pool) {
     const uint64_t finished = pool.FinishedFrame();
-    while (!retiring_.empty() && retiring_.front().lastFrame <= finished) {
-        pool.Release(retiring_.front().rt);
+    while (!retiring_.empty() && retiring_.front().frame <= finished) {
+        if (retiring_.front().refraction) pool.Release(retiring_.front().refraction);
+        if (retiring_.front().reflection) pool.Release(retiring_.front().reflection);
         retiring_.pop_front();
     }
-    // Read by the frame being drawn at most (this one may have drawn with it for another viewer).
-    const uint64_t frame = pool.CurrentFrame();
-    Retire(refraction_, frame);
-    Retire(reflection_, frame);
-    if (refraction) refraction_ = pool.Get(setup.refractionWidth, setup.refractionHeight);
-    if (reflection) reflection_ = pool.Get(setup.reflectionWidth, setup.reflectionHeight);
+    const uint64_t current = pool.CurrentFrame();
+    Render next;
+    next.frame = current;
+    if (refraction) next.refraction = pool.Get(setup.refractionWidth, setup.refractionHeight);
+    if (reflection) next.reflection = pool.Get(setup.reflectionWidth, setup.reflectionHeight);
+    rendered_.push_back(std::move(next));
+    // The newest finished render, else the newest of all (the very first draws).
+    size_t pick = rendered_.size() - 1;
+    for (size_t i = rendered_.size(); i-- > 0;)
+        if (rendered_[i].frame <= finished) {
+            pick = i;
+            break;
+        }
+    // Older renders are no longer sampled after this frame (which may still have read them).
+    for (; pick > 0; --pick) {
+        Render old = std::move(rendered_.front());
+        rendered_.pop_front();
+        old.frame = current;
+        retiring_.push_back(std::move(old));
+    }
 }
 
 void WaterRenderTextures::ReleaseAll(WaterTexturePool& pool) {
-    for (Retired& r : retiring_) pool.Release(r.rt);
-    retiring_.clear();
-    if (refraction_) pool.Release(refraction_);
-    if (reflection_) pool.Release(reflection_);
-    refraction_.reset();
-    reflection_.reset();
+    for (auto* list : {&rendered_, &retiring_}) {
+        for (Render& r : *list) {
+            if (r.refraction) pool.Release(r.refraction);
+            if (r.reflection) pool.Release(r.reflection);
+        }
+        list->clear();
+    }
+}
+
+size_t WaterRenderTextures::Held() const {
+    size_t n = 0;
+    for (const auto* list : {&rendered_, &retiring_})
+        for (const Render& r : *list) n += size_t(r.refraction != nullptr) + size_t(r.reflection != nullptr);
+    return n;
 }
 
 void RenderWaterTextures(const WaterRenderSetup& setup, const WaterRenderTextures& textures,
@@ -150,9 +168,9 @@ void RenderWaterTextures(const WaterRenderSetup& setup, const WaterRenderTexture
                          eng::Color viewerBackground) {
     eng::Color clear = viewerBackground;
     clear.a = 0;
-    if (const auto& rt = textures.Refraction())
+    if (const auto& rt = textures.DrawnRefraction())
         camera.Render(setup, setup.refractionPosition, refractionCullingMask, rt, clear);
-    if (const auto& rt = textures.Reflection())
+    if (const auto& rt = textures.DrawnReflection())
         camera.Render(setup, setup.reflectionPosition, reflectionCullingMask, rt, clear);
 }
 

@@ -94,26 +94,40 @@ void RenderWaterTextures(const WaterRenderSetup& setup, const WaterRenderTexture
                          WaterCamera& camera, uint32_t refractionCullingMask, uint32_t reflectionCullingMask,
                          eng::Color viewerBackground);
 
-// The current textures of one liquid and those waiting for the GPU before they go back.
+// The textures of one liquid: each draw renders into new ones, while the material samples the
+// newest render the GPU has already finished (the newest one at all until there is such a render).
+// Sampling a texture that a render still queued on the GPU writes would make the driver wait for
+// that render (and every frame before it) in the middle of the frame; a frame or two of delay in
+// what the liquid shows behind it costs nothing to the eye. Renders no longer sampled go back to
+// the pool once the GPU has finished every frame that may read them.
 class WaterRenderTextures {
 public:
-    // Gives back what the GPU is done with, then exchanges the textures `setup` asks for.
+    // Gives back what the GPU is done with, takes new textures of the sizes `setup` asks for to
+    // render into, and picks what the material samples.
     void Exchange(const WaterRenderSetup& setup, bool refraction, bool reflection, WaterTexturePool& pool);
     // Gives everything back (the liquid is disabled or destroyed).
     void ReleaseAll(WaterTexturePool& pool);
 
-    const std::shared_ptr<eng::RenderTexture>& Refraction() const { return refraction_; }
-    const std::shared_ptr<eng::RenderTexture>& Reflection() const { return reflection_; }
-    size_t Retiring() const { return retiring_.size(); }
+    // What the material samples (null before the first render).
+    const std::shared_ptr<eng::RenderTexture>& Refraction() const { return Shown().refraction; }
+    const std::shared_ptr<eng::RenderTexture>& Reflection() const { return Shown().reflection; }
+    // What this draw renders into.
+    const std::shared_ptr<eng::RenderTexture>& DrawnRefraction() const { return Drawn().refraction; }
+    const std::shared_ptr<eng::RenderTexture>& DrawnReflection() const { return Drawn().reflection; }
+    // Textures taken from the pool and not yet given back.
+    size_t Held() const;
 
 private:
-    struct Retired {
-        std::shared_ptr<eng::RenderTexture> rt;
-        uint64_t lastFrame;
+    struct Render {
+        std::shared_ptr<eng::RenderTexture> refraction, reflection;
+        uint64_t frame = 0;  // the frame that rendered it, or (retiring) the last that may read it
     };
-    void Retire(std::shared_ptr<eng::RenderTexture>& rt, uint64_t frame);
-    std::shared_ptr<eng::RenderTexture> refraction_, reflection_;
-    std::deque<Retired> retiring_;
+    const Render& Shown() const { return rendered_.empty() ? none_ : rendered_.front(); }
+    const Render& Drawn() const { return rendered_.empty() ? none_ : rendered_.back(); }
+    // Oldest first; the front is what the material samples, the back what was rendered last.
+    std::deque<Render> rendered_;
+    std::deque<Render> retiring_;
+    Render none_;
 };
 
 // The engine's pool (RenderTexture::GetTemporary) and the current device's frames.

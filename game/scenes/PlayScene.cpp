@@ -217,8 +217,12 @@ void BuildCameraBackdrop(eng::Scene& scene, const GlassRig::Rig& rig, LiquidMana
     camera->aspectRatioFilter = fitter;
     eng::App* app = eng::App::Current();
     camera->provider = CameraSettings::Load(app ? app->SaveDir() : std::string()).CreateProvider();
-    if (RippleSurfaceKit::RippleSurface* liquid = rig.liquid.Get())
+    if (RippleSurfaceKit::RippleSurface* liquid = rig.liquid.Get()) {
         liquid->SetRefractionCullingMask(1u << GlassRig::kBackdropLayer);
+        // The body is far wider than the glass it shows in, and the picture is bent anyway: half
+        // the resolution draws a quarter of the pixels, which the software driver feels.
+        liquid->SetRefractionRenderTextureResizeFactor(0.5f);
+    }
     eng::Ref<LiquidManager> liquidRef(liquidManager);
     eng::Ref<eng::SpriteRenderer> background;
     if (Node* bar = scene.Find("Background")) background = bar->GetComponent<eng::SpriteRenderer>();

@@ -234,7 +234,7 @@ TEST_F(CameraTest, ACameraThatNeverDeliversAUsablePictureTimesOut) {
     EXPECT_FALSE(manager->SwitchRequestFailed());
 }
 
-TEST_F(CameraTest, PicturesGoIntoTexturesNoFrameInFlightReads) {
+TEST_F(CameraTest, PicturesNeverTouchATextureAFrameInFlightReads) {
     for (int lag : {0, 2}) {
         SCOPED_TRACE(lag);
         manager->Stop();
@@ -243,13 +243,27 @@ TEST_F(CameraTest, PicturesGoIntoTexturesNoFrameInFlightReads) {
         s.startSeconds = 0;
         s.framesPerSecond = 60;  // a new picture every frame
         Use(s);
+        int live = eng::Texture::LiveCount();
+        int inFlight = device->UpdatesInFlight();
         manager->SwitchBySettings();
-        int before = device->UpdatesInFlight();
-        Advance(3);
+        std::vector<const eng::Texture*> shown;  // the texture each frame drew
+        for (int i = 0; i < 60; ++i) {
+            engine.Frame(kDt);
+            shown.push_back(image->GetSprite() ? image->GetSprite()->GetTexture().get() : nullptr);
+            // The texture a frame still on the GPU drew with is neither written nor freed.
+            for (int back = 1; back <= lag && back < int(shown.size()); ++back) {
+                const eng::Texture* t = shown[shown.size() - 1 - size_t(back)];
+                if (t && t != shown.back()) {
+                    EXPECT_FALSE(t->IsReleased()) << "frame " << i;
+                }
+            }
+        }
         ASSERT_TRUE(manager->IsPlaying());
         EXPECT_GT(manager->TextureUploads(), 40);
-        EXPECT_EQ(device->UpdatesInFlight(), before);
-        EXPECT_EQ(manager->SkippedUploads(), 0);  // three textures are enough for two frames in flight
+        EXPECT_EQ(manager->SkippedUploads(), 0);  // three slots are enough for two frames in flight
+        EXPECT_EQ(device->UpdatesInFlight(), inFlight);
+        EXPECT_LE(eng::Texture::LiveCount(),
+                  live + DeviceCameraManager::TEXTURE_RING_SIZE);  // no picture leaks
     }
 }
 
@@ -288,6 +302,16 @@ TEST(CameraSettingsTest, TheFileChoosesTheProviderAndEveryBranch) {
     auto none = CameraSettings::Parse(R"({"provider": "none"})");
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->CreateProvider()->Devices().empty());
+
+    // Auto takes the webcam only where a capture device exists; a path that is none lists nothing.
+    auto automatic = CameraSettings::Parse("{}");
+    ASSERT_TRUE(automatic);
+    EXPECT_STREQ(automatic->CreateProvider()->Name(),
+                 eng::V4l2CameraProvider::AnyCaptureDevice() ? "v4l2" : "synthetic");
+    eng::V4l2CameraSettings missing;
+    missing.devicePath = "/dev/video-missing";
+    EXPECT_TRUE(eng::V4l2CameraProvider(missing).Devices().empty());
+    EXPECT_EQ(eng::V4l2CameraProvider(missing).Open("anything"), nullptr);
 
     for (const char* bad : {R"({"provider": "phone"})", R"({"synthetic": {"rotation": 45}})",
                             R"({"synthetic": {"mirrored": 1}})", R"({"v4l2": {"device": "/etc/passwd"}})",

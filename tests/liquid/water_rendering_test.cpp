@@ -174,31 +174,42 @@ public:
     std::vector<struct Render> renders;
 };
 
-TEST(WaterRenderTexturesTest, ATextureGoesBackOnlyOnceNoQueuedFrameReadsIt) {
+TEST(WaterRenderTexturesTest, RendersAndSamplesStayClearOfTheFramesTheGpuStillRuns) {
     RecordingPool pool;
     WaterRenderTextures textures;
     WaterRenderSetup setup = ComputeWaterRenderSetup(Liquid({0, 0}, true, true), Viewer());
     ASSERT_TRUE(setup.render);
-    std::vector<const eng::RenderTexture*> drawnInto;
-    // The GPU runs two frames behind: each frame's render goes into a texture none of the two
-    // frames still queued samples.
+    std::vector<const eng::RenderTexture*> shown, drawn;
+    // The GPU runs two frames behind.
     for (uint64_t frame = 1; frame <= 12; ++frame) {
         pool.current = frame;
         pool.finished = frame > 2 ? frame - 2 : 0;
         textures.Exchange(setup, true, true, pool);
-        const eng::RenderTexture* now = textures.Refraction().get();
-        for (size_t back = 1; back <= 2 && back <= drawnInto.size(); ++back)
-            EXPECT_NE(now, drawnInto[drawnInto.size() - back]) << "frame " << frame;
-        drawnInto.push_back(now);
+        const eng::RenderTexture* into = textures.DrawnRefraction().get();
+        // Never drawn into what a frame still on the GPU samples ...
+        for (size_t back = 1; back <= 2 && back <= shown.size(); ++back)
+            EXPECT_NE(into, shown[shown.size() - back]) << "frame " << frame;
+        // ... and, once there is one, the material samples a render the GPU has finished.
+        if (frame > 3) {
+            bool finishedRender = false;
+            for (size_t i = 0; i < drawn.size(); ++i)
+                finishedRender =
+                    finishedRender || (drawn[i] == textures.Refraction().get() && i + 1 <= pool.finished);
+            EXPECT_TRUE(finishedRender) << "frame " << frame;
+        }
+        shown.push_back(textures.Refraction().get());
+        drawn.push_back(into);
         EXPECT_NE(textures.Reflection(), nullptr);
     }
-    EXPECT_LE(pool.made, 8);  // memory is reused: a few textures per kind, not one per frame
+    EXPECT_LE(pool.made, 12);  // memory is reused: a few textures per kind, not one per frame
+    EXPECT_EQ(textures.Held(), pool.lent.size());
     RecordingCamera camera;
     RenderWaterTextures(setup, textures, camera, 0x1, 0x2, Viewer().background);
     ASSERT_EQ(camera.renders.size(), 2u);
-    EXPECT_EQ(camera.renders[0].target, textures.Refraction().get());
+    EXPECT_EQ(camera.renders[0].target, textures.DrawnRefraction().get());
     EXPECT_EQ(camera.renders[0].mask, 0x1u);
-    EXPECT_EQ(camera.renders[1].target, textures.Reflection().get());
+    EXPECT_EQ(camera.renders[0].position, setup.refractionPosition);
+    EXPECT_EQ(camera.renders[1].target, textures.DrawnReflection().get());
     EXPECT_EQ(camera.renders[1].position, setup.reflectionPosition);
     EXPECT_EQ(camera.renders[1].clear.a, 0);
     EXPECT_FLOAT_EQ(camera.renders[1].clear.b, 0.4f);

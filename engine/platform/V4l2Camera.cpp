@@ -133,8 +133,10 @@ private:
 
 std::vector<std::string> CandidatePaths(const std::string& only) {
     if (!only.empty()) return {only};
+    constexpr int kDevices = 64;
     std::vector<std::string> paths;
-    for (int i = 0; i < 64; ++i) paths.push_back("/dev/video" + std::to_string(i));
+    paths.reserve(kDevices);
+    for (int i = 0; i < kDevices; ++i) paths.push_back("/dev/video" + std::to_string(i));
     return paths;
 }
 
@@ -164,7 +166,10 @@ std::vector<V4l2CameraProvider::Found> V4l2CameraProvider::Scan() const {
         if (!(caps & V4L2_CAP_VIDEO_CAPTURE)) continue;
         const auto* text = reinterpret_cast<const char*>(cap.card);
         std::string card(text, strnlen(text, sizeof cap.card));
-        found.push_back({path, card.empty() ? path : card + " (" + path + ")"});
+        // Named by the driver and the node, so two cameras of one model stay apart.
+        std::string name = card.empty() ? path : card;
+        if (!card.empty()) name.append(" (").append(path).append(")");
+        found.push_back({path, std::move(name)});
     }
     return found;
 }

@@ -9,6 +9,10 @@
 // frames after the first (which loads the scene). Targets: at 540x960 p99 under 16.7 ms and no
 // frame over 50 ms; at 1080x1920 no frame over 50 ms. The run fails if the session did not show
 // the refill hint and fill the glass twice.
+// BM_PlaySessionCamera/W/H: the same session with the camera backdrop on from the first frames
+// (the synthetic camera, a new 640 x 360 picture 30 times a second) and the liquid refracting it:
+// each frame renders the liquid's refraction texture and uploads camera pictures. Same targets.
+// The run fails unless the camera showed and the liquid drew its refraction.
 // BM_BareFrames/W/H: a bare SDL + GLES 3 program's frame (clear, present, the same two-frame
 // limit) at the same size, to set the figures beside.
 // BM_PeakMemory: the peak resident memory (max RSS) of a 20,000-frame headless run of the game
@@ -41,7 +45,9 @@
 #include "engine/core/Core.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Font.h"
+#include "game/camera/DeviceCameraManager.h"
 #include "game/drink/LiquidManager.h"
+#include "game/liquid/RippleSurface.h"
 #include "game/scenes/Scenes.h"
 #include "game/screens/PopupAnimation.h"
 
@@ -97,6 +103,9 @@ struct SessionRecord {
     std::vector<Clock::time_point> stamps;
     bool hintSeen = false;
     int fills = 0;
+    bool cameraOn = false;     // switch the camera backdrop on at the start
+    bool cameraShown = false;  // it showed
+    bool refracted = false;    // the liquid drew with a refraction texture
 };
 
 class SessionProbe : public eng::System {
@@ -105,7 +114,18 @@ public:
         record_->stamps.reserve(kMemoryFrames + 2);
     }
     int Order() const override { return 100000; }  // after the renderer
+    void Update(float) override {
+        DeviceCameraManager* camera = record_->cameraOn ? DeviceCameraManager::Instance() : nullptr;
+        if (!camera) return;
+        if (!asked_) camera->Play();
+        asked_ = true;
+        record_->cameraShown = record_->cameraShown || camera->IsPlaying();
+    }
     void Render() override {
+        if (record_->cameraOn && !record_->refracted)
+            if (LiquidManager* lm = LiquidManager::Instance())
+                if (auto* body = lm->liquid.Get())
+                    record_->refracted = body->RefractionRenderTexture() != nullptr;
         record_->stamps.push_back(Clock::now());
         if (LiquidManager* lm = LiquidManager::Instance()) {
             if (lm->hintShake && lm->hintShake->IsShowing()) record_->hintSeen = true;
@@ -117,6 +137,7 @@ public:
 private:
     SessionRecord* record_;
     bool filling_ = false;
+    bool asked_ = false;
 };
 
 std::vector<std::string> GameArgs(int w, int h, long long frames, const std::string& save) {
@@ -149,7 +170,7 @@ int RunGame(std::vector<std::string> args, SessionRecord* record) {
     return app.Run(int(argv.size()), argv.data(), def);
 }
 
-void BM_PlaySession(benchmark::State& state) {
+void PlaySession(benchmark::State& state, bool cameraOn) {
     const int w = int(state.range(0)), h = int(state.range(1));
     eng::Log::SetConsoleEnabled(false);
     std::string save = TempFolder();
@@ -158,6 +179,15 @@ void BM_PlaySession(benchmark::State& state) {
         std::error_code ec;
         std::filesystem::remove_all(save, ec);
         record = SessionRecord();
+        record.cameraOn = cameraOn;
+        if (cameraOn) {
+            std::filesystem::create_directories(save, ec);
+            std::FILE* f = std::fopen((save + "/camera.json").c_str(), "w");
+            if (f) {
+                std::fputs(R"({"provider": "synthetic", "synthetic": {"permission": "granted"}})", f);
+                std::fclose(f);
+            }
+        }
         auto t0 = Clock::now();
         // One more frame than measured: the first one loads the scene.
         if (RunGame(GameArgs(w, h, kSessionFrames + 1, save), &record) != 0) {
@@ -173,11 +203,22 @@ void BM_PlaySession(benchmark::State& state) {
         state.SkipWithError("the session did not show the refill hint and fill the glass twice");
         return;
     }
+    if (cameraOn && (!record.cameraShown || !record.refracted)) {
+        state.SkipWithError("the camera backdrop did not show or the liquid did not refract it");
+        return;
+    }
     std::vector<double> intervals;
     for (size_t i = 1; i < record.stamps.size(); ++i)
         intervals.push_back(std::chrono::duration<double>(record.stamps[i] - record.stamps[i - 1]).count());
     Report(state, std::move(intervals));
 }
+void BM_PlaySession(benchmark::State& state) {
+    PlaySession(state, false);
+}
+void BM_PlaySessionCamera(benchmark::State& state) {
+    PlaySession(state, true);
+}
+BENCHMARK(BM_PlaySessionCamera)->Args({540, 960})->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_PlaySession)
     ->Args({540, 960})
     ->Args({1080, 1920})

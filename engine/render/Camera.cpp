@@ -35,15 +35,31 @@ float Camera::Aspect() const {
     return float(PixelWidth()) / float(PixelHeight());
 }
 
-Mat4 Camera::ViewProjection() const {
+void Camera::SetOrthographicProjection(float left, float right, float bottom, float top) {
+    hasProjection_ = true;
+    projectionBox_ = {left, bottom, right - left, top - bottom};
+}
+
+Rect Camera::LocalViewBox() const {
+    if (hasProjection_) return projectionBox_;
     float hh = orthographicSize, hw = orthographicSize * Aspect();
-    return Mat4::Ortho(-hw, hw, -hh, hh) * Mat4::FromAffine(node().WorldToLocal());
+    return {-hw, -hh, 2 * hw, 2 * hh};
+}
+
+Mat4 Camera::ProjectionMatrix() const {
+    Rect b = LocalViewBox();
+    return Mat4::Ortho(b.x, b.xMax(), b.y, b.yMax());
+}
+
+Mat4 Camera::ViewProjection() const {
+    return ProjectionMatrix() * Mat4::FromAffine(node().WorldToLocal());
 }
 
 Rect Camera::ViewRect() const {
-    float hh = orthographicSize, hw = orthographicSize * Aspect();
+    Rect b = LocalViewBox();
     Affine2 m = node().LocalToWorld();
-    Vec2 c[4] = {m.Apply({-hw, -hh}), m.Apply({-hw, hh}), m.Apply({hw, hh}), m.Apply({hw, -hh})};
+    Vec2 c[4] = {m.Apply({b.x, b.y}), m.Apply({b.x, b.yMax()}), m.Apply({b.xMax(), b.yMax()}),
+                 m.Apply({b.xMax(), b.y})};
     float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
     for (auto& p : c) {
         x0 = std::min(x0, p.x);
@@ -70,8 +86,8 @@ Vec2 Camera::ScreenToWorldPoint(Vec2 screen) const {
     float sw = r ? float(r->ScreenWidth()) : w, sh = r ? float(r->ScreenHeight()) : h;
     bool toScreen = !targetTexture;
     float ox = toScreen ? viewport.x * sw : 0, oy = toScreen ? viewport.y * sh : 0;
-    float hh = orthographicSize, hw = orthographicSize * Aspect();
-    Vec2 local{((screen.x - ox) / w * 2 - 1) * hw, ((screen.y - oy) / h * 2 - 1) * hh};
+    Rect b = LocalViewBox();
+    Vec2 local{b.x + (screen.x - ox) / w * b.width, b.y + (screen.y - oy) / h * b.height};
     return node().LocalToWorld().Apply(local);
 }
 

@@ -25,6 +25,14 @@ public:
     Rect viewport{0, 0, 1, 1};  // normalized, within the target
     std::shared_ptr<RenderTexture> targetTexture;
 
+    // An orthographic projection of the camera's own view box (left, right, bottom, top in its
+    // local units) in place of the one made from orthographicSize and the aspect; for cameras
+    // that render a chosen part of the world into a texture.
+    void SetOrthographicProjection(float left, float right, float bottom, float top);
+    void ResetProjectionMatrix() { hasProjection_ = false; }
+    bool HasCustomProjection() const { return hasProjection_; }
+    Mat4 ProjectionMatrix() const;
+
     // The first enabled camera that draws to the screen, lowest depth first.
     static Camera* Main();
 
@@ -48,6 +56,12 @@ public:
 
 protected:
     void OnEnable() override;
+
+private:
+    // The local view box: the custom one, or +-orthographicSize by the aspect.
+    Rect LocalViewBox() const;
+    bool hasProjection_ = false;
+    Rect projectionBox_;
 };
 
 }  // namespace eng

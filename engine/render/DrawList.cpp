@@ -159,6 +159,12 @@ void DrawList::Submit(const BatchKey& key, const Vertex* v, uint32_t vc, const u
             if (same != uniforms_.end()) uniforms_.erase(same);  // a block's value replaces the material's
             PushVec(uniforms_, p.id, p.kind, p.v);
         }
+        for (auto& p : sheet.Matrices()) {
+            auto same =
+                std::find_if(uniforms_.begin(), uniforms_.end(), [&](auto& u) { return u.id == p.id; });
+            if (same != uniforms_.end()) uniforms_.erase(same);
+            PushMatrix(uniforms_, p.id, p.m);
+        }
     };
     addValues(*m);
     if (key.properties) addValues(*key.properties);

@@ -163,6 +163,22 @@ void PropertySheet::SetVector(PropertyId id, Vec4 v) {
     values_.push_back({id, UniformValue::Kind::Vec4, v});
 }
 
+void PropertySheet::SetMatrix(PropertyId id, const Mat4& m) {
+    ++version_;
+    for (auto& p : matrices_)
+        if (p.id == id) {
+            p.m = m;
+            return;
+        }
+    matrices_.push_back({id, m});
+}
+
+Mat4 PropertySheet::GetMatrix(PropertyId id, const Mat4& fallback) const {
+    for (auto& p : matrices_)
+        if (p.id == id) return p.m;
+    return fallback;
+}
+
 void PropertySheet::SetTexture(PropertyId id, std::shared_ptr<Texture> t) {
     ++version_;
     for (auto& p : textures_)
@@ -202,12 +218,15 @@ bool PropertySheet::HasProperty(PropertyId id) const {
         if (p.id == id) return true;
     for (auto& p : textures_)
         if (p.id == id) return true;
+    for (auto& p : matrices_)
+        if (p.id == id) return true;
     return false;
 }
 
 void PropertySheet::Clear() {
     values_.clear();
     textures_.clear();
+    matrices_.clear();
     ++version_;
 }
 

@@ -69,6 +69,12 @@ public:
     void SetVector(PropertyId id, Vec4 v);
     void SetColor(std::string_view name, Color c) { SetColor(PropertyToId(name), c); }
     void SetColor(PropertyId id, Color c) { SetVector(id, Vec4{c.r, c.g, c.b, c.a}); }
+    void SetMatrix(std::string_view name, const Mat4& m) { SetMatrix(PropertyToId(name), m); }
+    void SetMatrix(PropertyId id, const Mat4& m);
+    Mat4 GetMatrix(std::string_view name, const Mat4& fallback = {}) const {
+        return GetMatrix(PropertyToId(name), fallback);
+    }
+    Mat4 GetMatrix(PropertyId id, const Mat4& fallback = {}) const;
     void SetTexture(std::string_view name, std::shared_ptr<Texture> t) {
         SetTexture(PropertyToId(name), std::move(t));
     }
@@ -92,7 +98,7 @@ public:
     std::shared_ptr<Texture> GetTexture(PropertyId id) const;
     bool HasProperty(std::string_view name) const { return HasProperty(PropertyToId(name)); }
     bool HasProperty(PropertyId id) const;
-    bool IsEmpty() const { return values_.empty() && textures_.empty(); }
+    bool IsEmpty() const { return values_.empty() && textures_.empty() && matrices_.empty(); }
     void Clear();
     // Grows with every change (renderers compare it to skip work).
     uint64_t Version() const { return version_; }
@@ -106,12 +112,18 @@ public:
         PropertyId id;
         std::shared_ptr<Texture> texture;
     };
+    struct MatrixValue {
+        PropertyId id;
+        Mat4 m;
+    };
     const std::vector<Value>& Values() const { return values_; }
+    const std::vector<MatrixValue>& Matrices() const { return matrices_; }
     const std::vector<TextureValue>& Textures() const { return textures_; }
 
 private:
     std::vector<Value> values_;
     std::vector<TextureValue> textures_;
+    std::vector<MatrixValue> matrices_;
     uint64_t version_ = 0;
 };
 

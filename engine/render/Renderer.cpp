@@ -151,6 +151,10 @@ std::shared_ptr<RenderTexture> Renderer::GetTemporary(int w, int h) {
     return rt;
 }
 
+size_t Renderer::TemporariesInUse() const {
+    return size_t(std::count_if(pool_.begin(), pool_.end(), [](const PoolEntry& e) { return e.inUse; }));
+}
+
 void Renderer::ReleaseTemporary(const std::shared_ptr<RenderTexture>& rt) {
     for (auto& e : pool_)
         if (e.rt == rt) {

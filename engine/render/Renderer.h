@@ -83,6 +83,8 @@ public:
     std::shared_ptr<RenderTexture> GetTemporary(int w, int h);
     void ReleaseTemporary(const std::shared_ptr<RenderTexture>& rt);
     size_t PooledTextures() const { return pool_.size(); }
+    // Pooled textures handed out and not given back.
+    size_t TemporariesInUse() const;
 
     // Texture requests waiting for their upload (done ones are polled each Update).
     void Track(std::shared_ptr<TextureRequest> request);

@@ -10,12 +10,14 @@
 #include "engine/core/Node.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Texture.h"
 #include "engine/resources/Resources.h"
+#include "game/liquid/WaterShader.h"
 
 namespace RippleSurfaceKit {
 
@@ -23,6 +25,23 @@ using eng::Vec2;
 using eng::Vec3;
 
 namespace {
+// The engine's standard vertex stage with the liquid's render coordinates.
+const std::string kDefaultWaterVertex = std::string(kWater2DVertexChunk) + R"(
+in vec3 a_position;
+in vec2 a_uv;
+in vec4 a_color;
+uniform mat4 eng_MatrixVP;
+uniform mat4 eng_MatrixM;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    Water2DVertex(a_position);
+    gl_Position = eng_MatrixVP * eng_MatrixM * vec4(a_position, 1.0);
+}
+)";
+
 // Clamp that tolerates a reversed range (scene values may be set in any order).
 float ClampLoose(float v, float lo, float hi) {
     return std::min(std::max(v, lo), hi);
@@ -38,10 +57,29 @@ std::shared_ptr<eng::Shader> DefaultWaterShader() {
         eng::Log::Error("LIQUID: the liquid's shader could not be read; the liquid is not drawn");
         return nullptr;
     }
-    shader = eng::Shader::Create(RippleSurface::DEFAULT_SHADER, eng::Shader::StandardVertexSource(),
-                                 std::move(fragment).Value());
+    shader = eng::Shader::Create(RippleSurface::DEFAULT_SHADER, kDefaultWaterVertex,
+                                 std::string(kWater2DFragmentChunk) + std::move(fragment).Value());
     return shader;
 }
+
+// Hands a draw's setup to a hidden camera of the engine's.
+class HiddenWaterCamera : public WaterCamera {
+public:
+    explicit HiddenWaterCamera(eng::Camera& camera) : camera_(camera) {}
+    void Render(const WaterRenderSetup& setup, Vec3 position, uint32_t cullingMask,
+                const std::shared_ptr<eng::RenderTexture>& target, eng::Color clear) override {
+        camera_.node().SetPosition(position);
+        camera_.SetOrthographicProjection(setup.left, setup.right, setup.bottom, setup.top);
+        camera_.cullingMask = cullingMask;
+        camera_.targetTexture = target;
+        camera_.backgroundColor = clear;
+        camera_.Render();
+        camera_.targetTexture = nullptr;
+    }
+
+private:
+    eng::Camera& camera_;
+};
 }  // namespace
 
 RippleSurface::~RippleSurface() = default;
@@ -83,10 +121,11 @@ void RippleSurface::OnEnable() {
 }
 
 void RippleSurface::OnDisable() {
-    // The liquid's off-screen camera for reflections goes with it (drawn by a later addition).
+    ReleaseWaterRendering();
 }
 
 void RippleSurface::OnDestroy() {
+    ReleaseWaterRendering();
     pools_.Destroy();
 }
 
@@ -104,6 +143,8 @@ void RippleSurface::SetUpMaterial() {
     }
     renderRefraction = waterMaterial_->IsKeywordEnabled("Water2D_Refraction");
     renderReflection_ = waterMaterial_->IsKeywordEnabled("Water2D_Reflection");
+    renderer->OnWillRenderObject.Connect(
+        this, [this](eng::Camera& viewer) { RenderReflectionAndRefraction(viewer); });
     renderer->SetSortingLayerID(sortingLayerID);
     renderer->SetSortingOrder(sortingOrder);
 }
@@ -519,6 +560,82 @@ void RippleSurface::OnTriggerEnter2D(eng::Collider2D& other) {
         }
     }
     if (eng::Collider2D* c = entered.Get()) onWaterEnter.Emit(*c);
+}
+
+// ---- reflection and refraction ----
+
+void RippleSurface::SetRefractionRenderTextureResizeFactor(float f) {
+    if (std::isfinite(f)) refractionRenderTextureResizeFactor = std::clamp(f, 0.0f, 1.0f);
+}
+
+void RippleSurface::SetReflectionRenderTextureResizeFactor(float f) {
+    if (std::isfinite(f)) reflectionRenderTextureResizeFactor = std::clamp(f, 0.0f, 1.0f);
+}
+
+void RippleSurface::SetFarClipPlane(float farClip) {
+    // A 2D camera has no depth range to apply; the value is kept for the scene.
+    if (std::isfinite(farClip) && !eng::Approximately(farClip, farClipPlane)) farClipPlane = farClip;
+}
+
+eng::Node* RippleSurface::WaterCameraNode() const {
+    eng::Camera* c = waterCamera_.Get();
+    return c ? &c->node() : nullptr;
+}
+
+void RippleSurface::RenderReflectionAndRefraction(eng::Camera& viewer) {
+    eng::MeshRenderer* renderer = renderer_.Get();
+    if (!waterMaterial_ || !renderer || (waterSize.x <= 0 && waterSize.y <= 0)) return;
+    if (!renderReflection_ && !renderRefraction) return;
+    WaterRenderInput in;
+    in.bounds = renderer->WorldBounds();
+    in.localToWorld = node().LocalToWorld();
+    in.z = node().Position().z;
+    in.height = waterSize.y;
+    in.refraction = renderRefraction;
+    in.reflection = renderReflection_;
+    in.refractionResizeFactor = refractionRenderTextureResizeFactor;
+    in.reflectionResizeFactor = reflectionRenderTextureResizeFactor;
+    in.reflectionZOffset = reflectionZOffset;
+    WaterViewer v = ViewerOf(viewer);
+    lastSetup_ = ComputeWaterRenderSetup(in, v);
+    if (!lastSetup_.render) return;  // the previous textures stay set
+    eng::Camera* cam = waterCamera_.Get();
+    if (!cam) {
+        eng::Engine* e = eng::Engine::Current();
+        if (!e) return;
+        eng::Node* n = e->CreateNode("Water Camera For" + std::to_string(SlotIndex()));
+        cam = n->AddComponent<eng::Camera>();
+        cam->SetEnabled(false);  // renders only when told
+        cam->clearFlags = eng::Camera::ClearFlags::SolidColor;
+        waterCamera_ = cam;
+    }
+    static EngineTexturePool pool;
+    waterTextures_.Exchange(lastSetup_, renderRefraction, renderReflection_, pool);
+    static const eng::PropertyId kRefraction = eng::PropertyToId("_RefractionTexture");
+    static const eng::PropertyId kReflection = eng::PropertyToId("_ReflectionTexture");
+    static const eng::PropertyId kMvp = eng::PropertyToId("_WaterMVP");
+    static const eng::PropertyId kLowerLimit = eng::PropertyToId("_ReflectionLowerLimit");
+    renderer->GetPropertyBlock(materialPropertyBlock_);
+    materialPropertyBlock_.SetMatrix(kMvp, lastSetup_.waterMVP);
+    if (const auto& rt = waterTextures_.Refraction())
+        materialPropertyBlock_.SetTexture(kRefraction, rt->ColorTexture());
+    if (const auto& rt = waterTextures_.Reflection()) {
+        materialPropertyBlock_.SetTexture(kReflection, rt->ColorTexture());
+        materialPropertyBlock_.SetFloat(kLowerLimit, lastSetup_.reflectionLowerLimit);
+    }
+    renderer->SetPropertyBlock(materialPropertyBlock_);
+    HiddenWaterCamera hidden(*cam);
+    RenderWaterTextures(lastSetup_, waterTextures_, hidden, refractionCullingMask, reflectionCullingMask,
+                        v.background);
+}
+
+void RippleSurface::ReleaseWaterRendering() {
+    EngineTexturePool pool;
+    waterTextures_.ReleaseAll(pool);
+    if (eng::Camera* cam = waterCamera_.Get()) {
+        if (eng::Engine* e = eng::Engine::Current()) e->Destroy(&cam->node());
+    }
+    waterCamera_ = nullptr;
 }
 
 }  // namespace RippleSurfaceKit

@@ -16,6 +16,7 @@
 // The parts it is made of stand on their own: SpringSurface (the springs as plain float arrays),
 // SurfaceMesh (the strip's vertex, uv and triangle lists), SplashPools (the two pooled effects);
 // the plain material's shader is read from the asset tree (DEFAULT_SHADER_FRAGMENT).
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,13 +27,16 @@
 #include "engine/core/Math.h"
 #include "engine/core/Signal.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "engine/render/Material.h"
 #include "game/liquid/SplashPools.h"
 #include "game/liquid/SpringSurface.h"
 #include "game/liquid/SurfaceMath.h"
 #include "game/liquid/SurfaceMesh.h"
+#include "game/liquid/WaterRendering.h"
 
 namespace eng {
 class AudioSource;
+class Camera;
 class BoxCollider2D;
 class BuoyancyEffector2D;
 class Collider2D;
@@ -116,8 +120,53 @@ public:
     float collisionRaycastMaxDistance = 0.5f;
     WaterDropEvent onWaterEnter;
 
-    // ---- drawing ----
+    // ---- drawing: reflection and refraction (WaterRendering.h) ----
+    // Written from outside at any time; read from the material's keyword when the liquid wakes.
     bool renderRefraction = false;
+    float refractionRenderTextureResizeFactor = 1;
+    float reflectionRenderTextureResizeFactor = 1;
+    uint32_t refractionCullingMask = ~WATER_LAYER_MASK;
+    uint32_t reflectionCullingMask = ~WATER_LAYER_MASK;
+    float reflectionZOffset = 0;
+    float farClipPlane = 100;
+    bool renderPixelLights = true;
+    bool allowMSAA = false;
+    bool allowHDR = false;
+
+    // ---- properties: reflection and refraction ----
+    float RefractionRenderTextureResizeFactor() const { return refractionRenderTextureResizeFactor; }
+    void SetRefractionRenderTextureResizeFactor(float f);
+    float ReflectionRenderTextureResizeFactor() const { return reflectionRenderTextureResizeFactor; }
+    void SetReflectionRenderTextureResizeFactor(float f);
+    uint32_t RefractionCullingMask() const { return refractionCullingMask; }
+    // The liquid's own layer is always left out: rendering the liquid never renders the liquid.
+    void SetRefractionCullingMask(uint32_t mask) { refractionCullingMask = mask & ~WATER_LAYER_MASK; }
+    uint32_t ReflectionCullingMask() const { return reflectionCullingMask; }
+    void SetReflectionCullingMask(uint32_t mask) { reflectionCullingMask = mask & ~WATER_LAYER_MASK; }
+    float ReflectionZOffset() const { return reflectionZOffset; }
+    void SetReflectionZOffset(float offset) {
+        if (std::isfinite(offset)) reflectionZOffset = offset;
+    }
+    float FarClipPlane() const { return farClipPlane; }
+    void SetFarClipPlane(float farClip);
+    bool AllowMSAA() const { return allowMSAA; }
+    void SetAllowMSAA(bool allow) { allowMSAA = allow; }
+    bool AllowHDR() const { return allowHDR; }
+    void SetAllowHDR(bool allow) { allowHDR = allow; }
+    bool RenderPixelLights() const { return renderPixelLights; }
+    void SetRenderPixelLights(bool on) { renderPixelLights = on; }
+    bool RenderReflection() const { return renderReflection_; }
+    // The textures the material samples now (null before the first render).
+    const std::shared_ptr<eng::RenderTexture>& RefractionRenderTexture() const {
+        return waterTextures_.Refraction();
+    }
+    const std::shared_ptr<eng::RenderTexture>& ReflectionRenderTexture() const {
+        return waterTextures_.Reflection();
+    }
+    // The hidden camera's node (null until a draw needs it and after the liquid is disabled).
+    eng::Node* WaterCameraNode() const;
+    // What the last draw's setup computed.
+    const WaterRenderSetup& LastRenderSetup() const { return lastSetup_; }
 
     // ---- properties: body and springs ----
     eng::Vec2 WaterSize() const { return waterSize; }
@@ -304,6 +353,9 @@ private:
     eng::Vec2 SurfacePoint(int k) const { return {strip_.Vertices()[2 * size_t(k)].x, surface_.Height(k)}; }
     bool WaterIsVisible() const;
     void SetUpMaterial();
+    // Just before `viewer` draws the liquid: renders and hands over the refraction and reflection.
+    void RenderReflectionAndRefraction(eng::Camera& viewer);
+    void ReleaseWaterRendering();
     float DeltaTime() const;
     float FixedDeltaTime() const;
 
@@ -316,6 +368,10 @@ private:
     std::shared_ptr<eng::Mesh> mesh_;
     std::shared_ptr<eng::Material> waterMaterial_;
     bool renderReflection_ = false;
+    eng::Ref<eng::Camera> waterCamera_;
+    WaterRenderTextures waterTextures_;
+    WaterRenderSetup lastSetup_;
+    eng::MaterialPropertyBlock materialPropertyBlock_;
 
     float stiffnessSquareRoot_ = 7.745967f;
     eng::Vec2 lastWaterSize_{1, 1};

@@ -12,6 +12,7 @@
 #include "game/drink/RotateByAccelerometer.h"
 #include "game/drink/WaterPouringDetector.h"
 #include "game/liquid/RippleSurface.h"
+#include "game/liquid/WaterShader.h"
 
 namespace GlassRig {
 namespace {
@@ -40,6 +41,7 @@ void main() {
     v_uv = a_uv;
     v_color = a_color;
     v_world = world.xy;
+    Water2DVertex(a_position);
     gl_Position = eng_MatrixVP * world;
 }
 )";
@@ -62,6 +64,7 @@ void main() {
     vec4 c = texture(_WaterTexture, vec2(v_uv.x, 0.35 + 0.65 * v_uv.y)) * v_color * _Color;
     float band = smoothstep(_SurfaceLevel - 0.012, _SurfaceLevel, v_uv.y);
     c.rgb = mix(c.rgb, vec3(1.0), 0.45 * band);
+    c = Water2DBlend(c, v_uv);
     c.a *= _WaterTextureOpacity * inside * texture(_GlassMask, m).a;
     fragColor = c;
 }
@@ -171,7 +174,9 @@ Node* BuildBar(eng::Scene& scene) {
     canvas->AddComponent<eng::Canvas>();
     canvas->AddComponent<eng::CanvasScaler>();
     // The bar, its counter top at y = -1.2 where the glass stands.
-    AddSprite(scene.CreateNode("Background"), Art("Art/Bar/background.png", 400), -20);
+    Node* background = scene.CreateNode("Background");
+    background->SetLayer(kBackdropLayer);
+    AddSprite(background, Art("Art/Bar/background.png", 400), -20);
     return canvas;
 }
 
@@ -219,7 +224,10 @@ Rig Build(eng::Scene& scene, const Options& options) {
     // The liquid: a 3.2 x 3.2 body moved by the fill every frame.
     Node* liquidNode = scene.CreateNode("Liquid");
     auto* mr = liquidNode->AddComponent<eng::MeshRenderer>();
-    static const auto shader = eng::Shader::Create("Game/Masked Liquid", kMaskedVertex, kMaskedFragment);
+    // The refraction and reflection pieces go in front of the liquid's own stages.
+    static const auto shader = eng::Shader::Create(
+        "Game/Masked Liquid", std::string(RippleSurfaceKit::kWater2DVertexChunk) + kMaskedVertex,
+        std::string(RippleSurfaceKit::kWater2DFragmentChunk) + kMaskedFragment);
     auto material = std::make_shared<eng::Material>(shader, "Liquid Material");
     auto waterTexture = Picture(options.liquidTexture);
     auto mask = Picture(options.glassMask);

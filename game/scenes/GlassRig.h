@@ -33,6 +33,9 @@ constexpr float kFullLevel = 0.82f;
 constexpr float kEmptyLevel = 0.021f;
 // The liquid body is a square of this side, hung from the glass's lowest corner.
 constexpr float kLiquidSize = 3.2f;
+// The node layer of what stands behind the glass (the bar's background, the camera picture):
+// what the liquid refracts.
+constexpr int kBackdropLayer = 8;
 
 struct Options {
     std::string glassPicture = "Art/Glasses/highball.png";

@@ -10,6 +10,7 @@
 #include "game/scenes/WindowKit.h"
 #include "game/screens/PlayScreenManager.h"
 #include "game/screens/PlayScreenTweens.h"
+#include "game/screens/SettingsManager.h"
 
 namespace PlayFrame {
 namespace {
@@ -118,7 +119,6 @@ Frame Build(eng::Scene& scene, Node* canvas, AudioComponent* music) {
                                         "Art/UI/icon_bar.png", 186);
     tweens->openQuestsButton = RoundButton(&openQuests->node(), "Open Quests Button",
                                            "Art/UI/button_round_green.png", "Art/UI/icon_quests.png", 160);
-    NotYet(tweens->settingsButton.Get());
     NotYet(tweens->openBarButton.Get());
 
     // The coin counter: a panel that slides in, the coin with a glint crossing it, the balance
@@ -191,6 +191,12 @@ Frame Build(eng::Scene& scene, Node* canvas, AudioComponent* music) {
     UiRect(f.toolButtons, {1, 0.5f}, {170, 380}, {-25, 0});
     WindowKit::UnlockConfirmations(popups);
     WindowKit::RatePrompt(popups, 60, 180);
+    SettingsManager* settingsWindow = WindowKit::SettingsWindow(popups);
+    eng::Ref<SettingsManager> settingsRef(settingsWindow);
+    tweens->settingsButton.Get()->OnClick.Connect(settingsWindow, [settingsRef] {
+        if (SettingsManager* s = settingsRef.Get()) s->ShowPopup();
+    });
+    f.settings = settingsWindow;
     WindowKit::Toast(canvas);
     f.popups = popups;
 

@@ -16,6 +16,7 @@ class QuestView;
 namespace eng {
 class Button;
 }
+class SettingsManager;
 
 namespace PlayFrame {
 
@@ -29,6 +30,7 @@ struct Frame {
     eng::Node* toolButtons = nullptr;
     QuestManager* quests = nullptr;
     QuestView* questView = nullptr;
+    SettingsManager* settings = nullptr;
 };
 
 // Quest slots on the play screen.

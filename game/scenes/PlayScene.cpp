@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/App.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Core.h"
 #include "engine/physics/Physics.h"
@@ -18,6 +19,9 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Widgets.h"
 #include "game/audio/AudioComponent.h"
+#include "game/camera/AspectRatioFitter.h"
+#include "game/camera/CameraSettings.h"
+#include "game/camera/DeviceCameraManager.h"
 #include "game/content/CocktailData.h"
 #include "game/content/IngredientData.h"
 #include "game/drink/DrinkController.h"
@@ -51,6 +55,7 @@ constexpr int kMixerOrder = 4;
 constexpr int kMixerBladesLayer = 6;
 // The mixer's pictures: 200 x 720 pixels, drawn 2.4 units high.
 constexpr float kMixerPixelsPerUnit = 300;
+constexpr int kCameraBackdropOrder = -19;  // just over the bar's background
 
 AudioComponent* Sound(Node* parent, const char* name, const char* clip, AudioType type, float volume,
                       bool loop = false) {
@@ -198,6 +203,36 @@ void BuildTools(eng::Scene& scene, Node* canvas, const GlassRig::Rig& rig, const
         });
 }
 
+// The back camera's picture behind the bar: over the bar's background while it shows, and what
+// the liquid then refracts.
+void BuildCameraBackdrop(eng::Scene& scene, const GlassRig::Rig& rig, LiquidManager* liquidManager) {
+    Node* backdrop = scene.CreateNode("Camera Backdrop");
+    backdrop->SetLayer(GlassRig::kBackdropLayer);
+    auto* picture = backdrop->AddComponent<eng::SpriteRenderer>();
+    picture->SetSortingOrder(kCameraBackdropOrder);
+    picture->SetEnabled(false);
+    auto* fitter = backdrop->AddComponent<AspectRatioFitter>();
+    auto* camera = scene.CreateNode("Device Camera")->AddComponent<DeviceCameraManager>();
+    camera->rawImage = picture;
+    camera->aspectRatioFilter = fitter;
+    eng::App* app = eng::App::Current();
+    camera->provider = CameraSettings::Load(app ? app->SaveDir() : std::string()).CreateProvider();
+    if (RippleSurfaceKit::RippleSurface* liquid = rig.liquid.Get()) {
+        liquid->SetRefractionCullingMask(1u << GlassRig::kBackdropLayer);
+        // The body is far wider than the glass it shows in, and the picture is bent anyway: half
+        // the resolution draws a quarter of the pixels, which the software driver feels.
+        liquid->SetRefractionRenderTextureResizeFactor(0.5f);
+    }
+    eng::Ref<LiquidManager> liquidRef(liquidManager);
+    eng::Ref<eng::SpriteRenderer> background;
+    if (Node* bar = scene.Find("Background")) background = bar->GetComponent<eng::SpriteRenderer>();
+    camera->OnCameraSwitch.Connect(camera, [liquidRef, background](bool on) {
+        if (LiquidManager* lm = liquidRef.Get()) lm->OnCameraSwitched(on);
+        // The picture covers the whole view: the bar behind it need not be drawn.
+        if (eng::SpriteRenderer* bar = background.Get()) bar->SetEnabled(!on);
+    });
+}
+
 }  // namespace
 
 eng::SceneDef Definition() {
@@ -314,6 +349,8 @@ void Build(eng::Scene& scene) {
         });
     scene.CreateNode("Ingredient Dropper")
         ->AddComponent<IngredientDropper>(IngredientDropperDef{.drink = drink, .liquid = liquidManager});
+
+    BuildCameraBackdrop(scene, rig, liquidManager);
 
     auto* music =
         Sound(scene.CreateNode("Music"), "Play Music", "Music/play_loop.ogg", AudioType::Music, 0.45f, true);

@@ -7,6 +7,7 @@
 #include "game/progress/daily/PopupDailyReward.h"
 #include "game/scenes/GlassRig.h"
 #include "game/screens/LabelFill.h"
+#include "game/screens/SettingsManager.h"
 
 namespace WindowKit {
 namespace {
@@ -226,6 +227,72 @@ PopupDelayedButtons* NoticeWindow(Node* layer, const std::string& name, const st
     }};
     n->SetActive(false);
     return view;
+}
+
+SettingsManager* SettingsWindow(Node* layer) {
+    const std::string name = "Settings Window";
+    PopupBackground* dim = Dimmer(layer, name);
+    Node* n = Frame(layer, name, {860, 900}, "settings");
+    auto* anim = n->AddComponent<PopupWow>();
+    anim->notParentBackground = dim;
+    anim->SetMainDuration(0.3f);
+    dim->SetMainDuration(0.3f);
+    AddSounds(anim);
+    auto* view = n->AddComponent<PopupDelayedButtons>();
+    view->animation = anim;
+    // The manager stays on a node of its own: hiding the window must not cancel a camera switch.
+    auto* settings = layer->CreateChild("Settings")->AddComponent<SettingsManager>();
+    settings->popupView = view;
+    eng::Ref<SettingsManager> self(settings);
+    struct Row {
+        const char* name;
+        const char* key;
+        const char* on;
+        const char* off;
+        SettingsManager::SettingsButton* button;
+        void (SettingsManager::*press)();
+    };
+    const Row rows[] = {
+        {"Music Switch", "settings_music", "Art/UI/icon_music_on.png", "Art/UI/icon_music_off.png",
+         &settings->settingsMusic, &SettingsManager::SwitchMusic},
+        {"Sound Switch", "settings_sound", "Art/UI/icon_sound_on.png", "Art/UI/icon_sound_off.png",
+         &settings->settingsSound, &SettingsManager::SwitchSound},
+        {"Camera Switch", "settings_camera", "Art/UI/icon_camera_on.png", "Art/UI/icon_camera_off.png",
+         &settings->settingsCamera, &SettingsManager::SwitchCamera},
+    };
+    float y = -230;
+    for (const Row& row : rows) {
+        Node* label = n->CreateChild(std::string(row.name) + " Label");
+        UiRect(label, {0, 1}, {480, 150}, {70, y + 75});
+        Label(label, 52, kInk, eng::TextAnchor::MiddleLeft, true, row.key);
+        Node* b = n->CreateChild(row.name);
+        UiRect(b, {1, 1}, {170, 170}, {-70, y + 85});
+        Picture(b, GlassRig::Art("Art/UI/button_round_blue.png", 100), false, true);
+        auto* button = b->AddComponent<eng::Button>();
+        Node* icon = b->CreateChild("Icon");
+        UiRect(icon, {0.5f, 0.5f}, {104, 104}, {0, 0})->SetPivot({0.5f, 0.5f});
+        row.button->image = Picture(icon, GlassRig::Art(row.off, 100), false);
+        row.button->spriteOn = GlassRig::Art(row.on, 100);
+        row.button->spriteOff = GlassRig::Art(row.off, 100);
+        auto press = row.press;
+        button->OnClick.Connect(button, [self, press] {
+            if (SettingsManager* m = self.Get()) (m->*press)();
+        });
+        view->delayedButtons.emplace_back(button);
+        y -= 190;
+    }
+    eng::Button* close = TextButton(n, "Close Settings Button", "Art/UI/button_blue.png", {0.5f, 0},
+                                    {380, 140}, {0, 70}, "button_close");
+    close->OnClick.Connect(close, [self] {
+        if (SettingsManager* m = self.Get()) m->HidePopup();
+    });
+    view->delayedButtons.emplace_back(close);
+    anim->escapeReaction = EscapeBehaviour::EscapeReaction::Custom;
+    anim->escapeCustomEvent = {[self] {
+        if (SettingsManager* m = self.Get()) m->HidePopup();
+    }};
+    n->SetActive(false);
+    return settings;
 }
 
 PopupScroll* ListWindow(Node* layer, const std::string& name, const std::string& titleKey,

@@ -17,6 +17,7 @@
 
 class AudioComponent;
 class PopupDailyReward;
+class SettingsManager;
 
 namespace WindowKit {
 
@@ -45,6 +46,8 @@ RateApp* RatePrompt(eng::Node* layer, float startDelaySec, float laterDelaySec);
 // A notice that grows from nothing; its one button can be pressed only while it stands still.
 PopupDelayedButtons* NoticeWindow(eng::Node* layer, const std::string& name, const std::string& titleKey,
                                   const std::string& messageKey);
+// The settings window (music, sounds, the camera backdrop) and its manager, hidden.
+SettingsManager* SettingsWindow(eng::Node* layer);
 // A list whose rows grow in group after group once a fill has swept the window; the rows of
 // `emptyGroup` (an index, or -1) are left inactive.
 PopupScroll* ListWindow(eng::Node* layer, const std::string& name, const std::string& titleKey,

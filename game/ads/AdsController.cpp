@@ -68,6 +68,9 @@ void AdsController::AdsReward::Init(std::string id, std::function<AdRequest()> r
 }
 
 void AdsController::AdsReward::Shutdown() {
+    // The waits die with the controller; with no callback left they would report nothing anyway.
+    lateSkip_ = {};
+    noAnswer_ = {};
     if (rewardBasedVideo) rewardBasedVideo->SetListener({});
     rewardBasedVideo = nullptr;
     callback = nullptr;
@@ -96,6 +99,7 @@ bool AdsController::AdsReward::ShowReward(VideoCallback cb) {
         callback = cb ? std::move(cb) : [](VideoResult) {};
         wasCurrentVideoRewarded = false;
         rewardBasedVideo->Show();
+        noAnswer_ = owner_.StartRoutine(FailWithoutAnswer());
     } catch (const std::exception& e) {
         eng::Log::Error("ADS: Rewarded video could not be shown: {}", e.what());
         callback = nullptr;
@@ -137,16 +141,42 @@ void AdsController::AdsReward::HandleStarted() {
 void AdsController::AdsReward::HandleRewarded() {
     if (!callback) return;
     wasCurrentVideoRewarded = true;
-    Finish(VideoResult::Finished);
+    Finish(VideoResult::Finished);  // also when it comes just after the close: still paid
 }
 
 void AdsController::AdsReward::HandleClosed() {
-    if (wasCurrentVideoRewarded) return;
+    if (wasCurrentVideoRewarded || !callback) return;
+    auto* e = eng::Engine::Current();
+    if (e && e->Routines().IsRunning(lateSkip_)) return;
+    lateSkip_ = owner_.StartRoutine(SkipAfterGrace());
+}
+
+eng::Routine AdsController::AdsReward::SkipAfterGrace() {
+    eng::WaitResult waited = co_await eng::WaitSecondsRealtime(kLateRewardSeconds);
+    if (waited == eng::WaitResult::Cancelled) co_return;
+    lateSkip_ = {};
     Finish(VideoResult::Skipped);
+}
+
+eng::Routine AdsController::AdsReward::FailWithoutAnswer() {
+    eng::WaitResult waited = co_await eng::WaitSecondsRealtime(kNoAnswerSeconds);
+    if (waited == eng::WaitResult::Cancelled) co_return;
+    noAnswer_ = {};
+    eng::Log::Warning("ADS: Rewarded video gave no answer in {} s; counted as failed.", kNoAnswerSeconds);
+    Finish(VideoResult::Failed);
+}
+
+void AdsController::AdsReward::StopWaits() {
+    auto* e = eng::Engine::Current();
+    for (eng::RoutineHandle* h : {&lateSkip_, &noAnswer_}) {
+        if (e && e->Routines().IsRunning(*h)) owner_.StopRoutine(*h);
+        *h = {};
+    }
 }
 
 void AdsController::AdsReward::Finish(VideoResult r) {
     if (!callback) return;  // a late or repeated notification: the show was answered already
+    StopWaits();
     VideoCallback cb = std::exchange(callback, nullptr);
     cb(r);
     RequestRewardBasedVideo();

@@ -41,12 +41,17 @@ public:
 
     // The rewarded video: loads one ahead, plays it on request and reports one result per show.
     // The result callback is kept only while a video shows and is cleared by its first result, so
-    // a late or repeated notification never pays twice. A failed load is retried after 5 s,
-    // doubling up to 2 minutes, and the wait starts again at 5 s once a video has loaded.
+    // a late or repeated notification never pays twice. SDKs may report the reward just after the
+    // close, so a close without a reward waits kLateRewardSeconds before it counts as skipped; a
+    // show that gets no answer at all counts as failed after kNoAnswerSeconds, so the offers never
+    // wait for ever. A failed load is retried after 5 s, doubling up to 2 minutes, and the wait
+    // starts again at 5 s once a video has loaded.
     class AdsReward {
     public:
         static constexpr double kFirstRetrySeconds = 5.0;
         static constexpr double kLongestRetrySeconds = 120.0;
+        static constexpr double kLateRewardSeconds = 1.0;
+        static constexpr double kNoAnswerSeconds = 180.0;
 
         explicit AdsReward(AdsController& owner) : owner_(owner) {}
 
@@ -84,9 +89,14 @@ public:
         // Reports r to the waiting callback once, then loads the next video.
         void Finish(VideoResult r);
         eng::Routine RetryAfter(double seconds);
+        eng::Routine SkipAfterGrace();
+        eng::Routine FailWithoutAnswer();
+        void StopWaits();
 
         AdsController& owner_;
         eng::RoutineHandle retry_;
+        eng::RoutineHandle lateSkip_;  // a close without a reward, waiting for a late reward
+        eng::RoutineHandle noAnswer_;  // the show's watchdog
     };
 
     AdsController();

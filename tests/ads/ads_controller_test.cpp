@@ -287,7 +287,9 @@ TEST_F(AdsControllerTest, RewardedVideoResultsArePaidOnceOnTheMainThread) {
         {"answers twice",
          {started, rewarded, rewarded, closed, closed, failedToShow},
          {VideoResult::Finished}},
-        {"closed, then a late reward", {started, closed, rewarded}, {VideoResult::Skipped}},
+        // Some SDKs report the reward just after the close: it is still paid, once.
+        {"closed, then a late reward", {started, closed, rewarded}, {VideoResult::Finished}},
+        {"closed twice, then a late reward", {started, closed, closed, rewarded}, {VideoResult::Finished}},
     };
     for (const Row& row : rows) {
         Fresh();
@@ -308,6 +310,9 @@ TEST_F(AdsControllerTest, RewardedVideoResultsArePaidOnceOnTheMainThread) {
         EXPECT_TRUE(r.results.empty()) << row.name << ": results wait for the main thread";
         Frame();
         Frame();
+        // A close without a reward waits a moment for a late reward before it counts as skipped.
+        Frame(float(AdsController::AdsReward::kLateRewardSeconds) + 0.1f);
+        Frame();
         EXPECT_EQ(r.results, row.expected) << row.name;
         for (auto id : r.threads) EXPECT_EQ(id, std::this_thread::get_id()) << row.name;
         EXPECT_EQ(s->rewarded.loads.size(), 2u) << row.name << ": the next video is loaded once";
@@ -317,6 +322,28 @@ TEST_F(AdsControllerTest, RewardedVideoResultsArePaidOnceOnTheMainThread) {
         Frame();
         EXPECT_EQ(r.results, row.expected) << row.name;
     }
+}
+
+TEST_F(AdsControllerTest, AVideoThatNeverAnswersFailsAfterTheTimeoutAndFreesTheNextShow) {
+    auto* c = Make([](AdsController& a) { a.needRewardId = true; });
+    sdk->rewarded.loaded = true;
+    Results first;
+    ASSERT_TRUE(c->RewardAdsOperator(first.Callback()));
+    Frame(float(AdsController::AdsReward::kNoAnswerSeconds) - 1.0f);
+    EXPECT_TRUE(first.results.empty());
+    Frame(2.0f);
+    Frame();
+    EXPECT_EQ(first.results, std::vector<VideoResult>{VideoResult::Failed});
+    EXPECT_TRUE(log.Contains("gave no answer"));
+
+    // The next video plays and is answered normally; the stale show stays answered.
+    sdk->rewarded.loaded = true;
+    Results second;
+    ASSERT_TRUE(c->RewardAdsOperator(second.Callback()));
+    OnAnotherThread([&] { sdk->rewarded.listener.onAdRewarded(Reward{}); });
+    Frame();
+    EXPECT_EQ(second.results, std::vector<VideoResult>{VideoResult::Finished});
+    EXPECT_EQ(first.results, std::vector<VideoResult>{VideoResult::Failed});
 }
 
 TEST_F(AdsControllerTest, NoVideoLoadedAnswersFalseAndKeepsNoCallback) {

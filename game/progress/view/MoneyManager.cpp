@@ -4,8 +4,13 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/store/Store.h"
+#include "game/ads/offers/RewardedAds.h"
 #include "game/analytics/AnalyticsManager.h"
+#include "game/audio/AudioComponent.h"
+#include "game/content/BalanceData.h"
+#include "game/progress/view/QuestManager.h"
 
 namespace {
 eng::InstanceLookup<MoneyManager> g_instance;
@@ -29,4 +34,25 @@ MoneyManager* MoneyManager::Instance() {
 void MoneyManager::UpdateVisual() {
     CoinBalance::UpdateVisual();
     if (eng::Text* label = currencyText.Get()) label->SetText(std::to_string(visualCurrency));
+}
+
+void MoneyManager::OfferRewardedAds() {
+    RewardedAds* ads = RewardedAds::Instance();
+    const BalanceData* balance = BalanceData::Instance();
+    if (!ads || !balance) {
+        eng::Log::Warning("MONEY: no rewarded-video offers or balance table on this screen");
+        return;
+    }
+    eng::Ref<MoneyManager> self(this);
+    ads->ShowPopup(AdsCase::MoreCoins,
+                   [self] {
+                       if (MoneyManager* m = self.Get()) m->RegisterRewardForAds();
+                   },
+                   {std::to_string(balance->coinsForRewardedVideo)});
+}
+
+void MoneyManager::RegisterRewardForAds() {
+    CoinBalance::RegisterRewardForAds();
+    if (QuestManager* q = QuestManager::Instance()) q->RegisterProgress(QuestType::VideoAds, 1);
+    if (AudioComponent* a = rewardAudio.Get()) a->Execute();
 }

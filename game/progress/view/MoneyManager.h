@@ -7,6 +7,8 @@
 #include "engine/ui/Text.h"
 #include "game/progress/CoinBalance.h"
 
+class AudioComponent;
+
 class MoneyManager : public eng::Component, public CoinBalance {
 public:
     // Loads the stored balance and wires the changes to analytics.
@@ -18,8 +20,17 @@ public:
     // One display step, then the shown value into currencyText as a plain decimal number.
     void UpdateVisual();
 
+    // Offers a rewarded video for coins (the add-money button): the question names the coins a
+    // video pays, and a video watched to the end pays them through RegisterRewardForAds.
+    void OfferRewardedAds();
+    // Pays the coins of one watched video, counts a VideoAds quest step and plays rewardAudio.
+    // (It hides CoinBalance's, which only pays: every video paid on a screen goes through here.)
+    void RegisterRewardForAds();
+
     // Where the shown value is written (set in the scene; may be absent).
     eng::Ref<eng::Text> currencyText;
+    // Played when a rewarded video has paid (may be absent).
+    eng::Ref<AudioComponent> rewardAudio;
 
 protected:
     void Update() override { UpdateVisual(); }

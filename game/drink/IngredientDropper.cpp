@@ -9,6 +9,7 @@
 #include "game/drink/LiquidManager.h"
 
 void IngredientDropper::Start() {
+    if (!def_.dropOnTap) return;
     // Judged when the press arrives, before the frame's clicks have run: a tool's button hides
     // the screen's buttons on its click, which would leave the same press over nothing.
     eng::Input::Get().OnPointer.Connect(this, [this](const eng::PointerEvent& e) {

@@ -1,8 +1,8 @@
 #pragma once
-// Drops an ingredient of the catalog into the glass for a tap on the screen, until the bar that
-// offers them is there: every drop is an addition of the drink controller (which counts it,
-// wires it and refuses an eleventh). A tap on something that catches touches (an ad, a cover, a
-// button) or on an empty glass drops nothing.
+// Drops an ingredient into the glass as an addition of the drink controller (which counts it,
+// wires it and refuses an eleventh). For developers (dropOnTap) a tap on the screen drops a random
+// one; the game's additions come from the bar. A tap on something that catches touches (an ad, a
+// cover, a button) or on an empty glass drops nothing.
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Signal.h"
@@ -16,6 +16,8 @@ struct IngredientDropperDef {
     eng::Ref<DrinkController> drink;
     // The drink whose liquid must be showing for a drop; unset, the scene's LiquidManager.
     eng::Ref<LiquidManager> liquid;
+    // A developer's shortcut: a tap drops a random ingredient. Off in the game.
+    bool dropOnTap = false;
 };
 
 class IngredientDropper : public eng::Component {

@@ -22,7 +22,6 @@ using eng::Node;
 using eng::Vec2;
 
 // The highball picture: 512 x 640 pixels, its cavity 474 pixels high drawn 1.6 units high.
-constexpr float kGlassPixelsPerUnit = 474.0f / 1.6f;
 constexpr Vec2 kGlassPixels{512, 640};
 
 // The liquid drawn only where the glass's mask (its cavity) is, so the 3.2-wide body shows as

@@ -47,6 +47,9 @@ struct Options {
     eng::Color splashColour = eng::Color::Hex(0xe8f4ff);
 };
 
+// The glass pictures' scale: 474 pixels make the glass's 1.6 units.
+constexpr float kGlassPixelsPerUnit = 474.0f / 1.6f;
+
 struct Rig {
     eng::Ref<eng::Node> glassNode, picture;
     eng::Ref<RotateByAccelerometer> rotor;

@@ -38,12 +38,6 @@ eng::Button* RoundButton(Node* root, const char* name, const char* art, const ch
     return button;
 }
 
-// A button whose window is not in the game yet: shown dimmed, and pressing it does nothing.
-void NotYet(eng::Button* button) {
-    auto* group = button->node().AddComponent<eng::CanvasGroup>();
-    group->interactable = false;
-}
-
 }  // namespace
 
 std::vector<QuestBook::QuestTypeInfo> QuestTypeSettings() {
@@ -119,7 +113,6 @@ Frame Build(eng::Scene& scene, Node* canvas, AudioComponent* music) {
                                         "Art/UI/icon_bar.png", 186);
     tweens->openQuestsButton = RoundButton(&openQuests->node(), "Open Quests Button",
                                            "Art/UI/button_round_green.png", "Art/UI/icon_quests.png", 160);
-    NotYet(tweens->openBarButton.Get());
 
     // The coin counter: a panel that slides in, the coin with a glint crossing it, the balance
     // and the button that will offer coins for a video.
@@ -160,9 +153,14 @@ Frame Build(eng::Scene& scene, Node* canvas, AudioComponent* music) {
     UiRect(plus, {0.5f, 0.5f}, {52, 52}, {0, 0})->SetPivot({0.5f, 0.5f});
     plus->AddComponent<eng::Image>(GlassRig::Art("Art/UI/icon_plus.png", 100))->SetRaycastTarget(false);
     tweens->addMoneyButton = addButton;
-    NotYet(addButton);
     f.money = scene.CreateNode("Money")->AddComponent<MoneyManager>();
     f.money->currencyText = coinLabel;
+    f.money->rewardAudio =
+        WindowKit::Sound(&f.money->node(), "Reward Sound", "Sounds/coins_reward.wav", 0.9f);
+    eng::Ref<MoneyManager> moneyRef(f.money);
+    addButton->OnClick.Connect(f.money, [moneyRef] {
+        if (MoneyManager* m = moneyRef.Get()) m->OfferRewardedAds();
+    });
 
     // The shake hint grows in when the glass waits for a shake.
     Node* hint = canvas->CreateChild("Shake Hint");
@@ -190,6 +188,7 @@ Frame Build(eng::Scene& scene, Node* canvas, AudioComponent* music) {
     f.toolButtons = popups->CreateChild("Tool Buttons");
     UiRect(f.toolButtons, {1, 0.5f}, {170, 380}, {-25, 0});
     WindowKit::UnlockConfirmations(popups);
+    WindowKit::RewardedOffers(popups);
     WindowKit::RatePrompt(popups, 60, 180);
     SettingsManager* settingsWindow = WindowKit::SettingsWindow(popups);
     eng::Ref<SettingsManager> settingsRef(settingsWindow);

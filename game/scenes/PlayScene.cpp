@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,10 +34,12 @@
 #include "game/liquid/RippleSurface.h"
 #include "game/localization/LoomLocalizeMe.h"
 #include "game/progress/view/MoneyManager.h"
+#include "game/scenes/BarKit.h"
 #include "game/scenes/GlassRig.h"
 #include "game/scenes/PlayFrame.h"
 #include "game/scenes/WindowKit.h"
 #include "game/screens/PlayScreenManager.h"
+#include "game/screens/PlayScreenTweens.h"
 #include "game/screens/PopupAnimation.h"
 
 namespace PlayScene {
@@ -101,17 +104,6 @@ AudioComponent* DropSound(Node* parent) {
     return a;
 }
 
-eng::Button* ToolButton(Node* parent, const char* name, const char* icon, float y) {
-    Node* n = parent->CreateChild(name);
-    UiRect(n, {0.5f, 0.5f}, {150, 150}, {0, y})->SetPivot({0.5f, 0.5f});
-    n->AddComponent<eng::Image>(GlassRig::Art("Art/UI/button_round_blue.png", 100));
-    auto* button = n->AddComponent<eng::Button>();
-    Node* i = n->CreateChild("Icon");
-    UiRect(i, {0.5f, 0.5f}, {96, 96}, {0, 0})->SetPivot({0.5f, 0.5f});
-    i->AddComponent<eng::Image>(GlassRig::Art(icon, 100))->SetRaycastTarget(false);
-    return button;
-}
-
 eng::RectTransform* ShakerHalf(Node* parent, const char* name, const char* art, Vec2 size, Vec2 pos) {
     Node* n = parent->CreateChild(name);
     eng::RectTransform* rt = UiRect(n, {0.5f, 0.5f}, size, pos);
@@ -122,10 +114,11 @@ eng::RectTransform* ShakerHalf(Node* parent, const char* name, const char* art, 
     return rt;
 }
 
-// The mixer (in the world, above the screen until it slides into the glass), the shaker (on the
-// canvas, its halves off-screen until they close over the glass) and their two buttons, which sit
-// in the popup layer so they fade and stop taking touches while a tool works.
-void BuildTools(eng::Scene& scene, Node* canvas, const GlassRig::Rig& rig, const PlayFrame::Frame& frame) {
+// The mixer (in the world, above the screen until it slides into the glass) and the shaker (on the
+// canvas, its halves off-screen until they close over the glass); their buttons are the bar's
+// tools tab, in the popup layer, so they fade and stop taking touches while a tool works.
+ToolsManager* BuildTools(eng::Scene& scene, Node* canvas, const GlassRig::Rig& rig,
+                         const PlayFrame::Frame& frame) {
     Node* toolsNode = scene.CreateNode("Tools");
     auto* tools = toolsNode->AddComponent<ToolsManager>();
     tools->rotor = rig.rotor;
@@ -193,14 +186,7 @@ void BuildTools(eng::Scene& scene, Node* canvas, const GlassRig::Rig& rig, const
     tools->spriteGoldenShakerTop = GlassRig::Art("Art/Tools/shaker_golden_top.png", 100);
     tools->spriteGoldenShakerBottom = GlassRig::Art("Art/Tools/shaker_golden_bottom.png", 100);
 
-    eng::Ref<ToolsManager> ref(tools);
-    ToolButton(frame.toolButtons, "Mixer Button", "Art/UI/icon_mixer.png", 95)->OnClick.Connect(tools, [ref] {
-        if (ToolsManager* t = ref.Get()) t->LaunchMixer();
-    });
-    ToolButton(frame.toolButtons, "Shaker Button", "Art/UI/icon_shaker.png", -95)
-        ->OnClick.Connect(tools, [ref] {
-            if (ToolsManager* t = ref.Get()) t->ShowShaker();
-        });
+    return tools;
 }
 
 // The back camera's picture behind the bar: over the bar's background while it shows, and what
@@ -347,8 +333,11 @@ void Build(eng::Scene& scene) {
         body->onWaterEnter.Connect(drink, [drinkRef](eng::Collider2D& c) {
             if (DrinkController* d = drinkRef.Get()) d->WaterDrop(c);
         });
+    // Developers may drop a random ingredient with a tap (BAR_DEV_TAP_DROP=1); players add from the bar.
+    const char* devDrop = std::getenv("BAR_DEV_TAP_DROP");
     scene.CreateNode("Ingredient Dropper")
-        ->AddComponent<IngredientDropper>(IngredientDropperDef{.drink = drink, .liquid = liquidManager});
+        ->AddComponent<IngredientDropper>(IngredientDropperDef{
+            .drink = drink, .liquid = liquidManager, .dropOnTap = devDrop && std::string(devDrop) == "1"});
 
     BuildCameraBackdrop(scene, rig, liquidManager);
 
@@ -356,7 +345,32 @@ void Build(eng::Scene& scene) {
         Sound(scene.CreateNode("Music"), "Play Music", "Music/play_loop.ogg", AudioType::Music, 0.45f, true);
     PlayFrame::Frame frame = PlayFrame::Build(scene, canvas, music);
     liquidManager->hintShake = frame.hintShake;
-    BuildTools(scene, canvas, rig, frame);
+    ToolsManager* tools = BuildTools(scene, canvas, rig, frame);
+
+    BarKit::Bar bar = BarKit::Build(
+        scene, BarKit::Def{.canvas = canvas,
+                           .layer = frame.popups,
+                           .glassPicture =
+                               rig.picture ? rig.picture.Get()->GetComponent<eng::SpriteRenderer>() : nullptr,
+                           .glassPixelsPerUnit = GlassRig::kGlassPixelsPerUnit,
+                           .addToGlass = [drinkRef](const IngredientData::Unit& unit) {
+                               DrinkController* d = drinkRef.Get();
+                               return d && d->MakeAddition(unit) != nullptr;
+                           }});
+    frame.tweens->barPopupObject = bar.popup;
+    // The tools tab's two buttons start the mixer and show the shaker.
+    eng::Ref<ToolsManager> toolsRef(tools);
+    bar.manager->launchMixer = [toolsRef] {
+        if (ToolsManager* t = toolsRef.Get()) t->LaunchMixer();
+    };
+    bar.manager->showShaker = [toolsRef] {
+        if (ToolsManager* t = toolsRef.Get()) t->ShowShaker();
+    };
+    eng::Ref<BarManager> barRef(bar.manager);
+    if (eng::Button* open = frame.tweens->openBarButton.Get())
+        open->OnClick.Connect(bar.manager, [barRef] {
+            if (BarManager* b = barRef.Get()) b->ShowHidePopup();
+        });
     // Until the minigames exist, every drink ends as a scheduler with nothing due ends: at once,
     // telling the screen that the (absent) minigame is over.
     eng::Ref<PlayScreenManager> manager(frame.manager);

@@ -9,6 +9,7 @@
 #include "game/ads/desktop/HouseAdOverlay.h"
 #include "game/analytics/AnalyticsManager.h"
 #include "game/analytics/desktop/DesktopAnalyticsClient.h"
+#include "game/content/CocktailData.h"
 #include "game/content/ContentTables.h"
 #include "game/content/IngredientData.h"
 #include "game/content/StickerData.h"
@@ -75,6 +76,16 @@ void CreateInterScreen(eng::Engine& engine) {
 void AfterFirstScene() {
     IngredientData::InitQueries();
     StickerData::InitQueries();
+    // The bar lists what goes with the stored cocktail; until the selection screen (which filters
+    // whenever a cocktail is chosen) opens first, the catalogs are filtered for it here.
+    CocktailData* cocktails = CocktailData::Instance();
+    if (cocktails && !cocktails->units.empty()) {
+        const auto index = size_t(cocktails->StoredCocktailIndex({cocktails->units.size()}).value_or(0));
+        if (IngredientData* ingredients = IngredientData::Instance())
+            ingredients->FilterByCocktail(*cocktails->units[index]);
+        if (StickerData* stickers = StickerData::Instance())
+            stickers->FilterByCocktail(*cocktails->units[index]);
+    }
 #ifdef NDEBUG
     LogUtility::DisableRuntimeLogs();  // a shipped game is silent; its log file goes on
 #endif

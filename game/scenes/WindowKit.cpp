@@ -185,6 +185,43 @@ MiscPopup* UnlockConfirmations(Node* layer) {
     return misc;
 }
 
+RewardedAds* RewardedOffers(Node* layer) {
+    struct Kind {
+        AdsCase id;
+        const char* name;
+        const char* title;
+        const char* message;
+        std::vector<std::string> codes;
+    };
+    const Kind kinds[] = {
+        {AdsCase::UnlockVideo, "Video Unlock Window", "video_unlock_title", "video_unlock_message", {}},
+        {AdsCase::NotEnoughCoins,
+         "Video Not Enough Window",
+         "video_not_enough_title",
+         "video_not_enough_message",
+         {"{coins}"}},
+        {AdsCase::MoreCoins,
+         "Video More Coins Window",
+         "video_more_coins_title",
+         "video_more_coins_message",
+         {"{coins}"}},
+    };
+    auto* ads = layer->CreateChild("Rewarded Ads")->AddComponent<RewardedAds>();
+    ads->msgSkipped = "video_skipped";
+    ads->msgError = "video_error";
+    for (const Kind& k : kinds) {
+        QuestionDef def;
+        def.name = k.name;
+        def.titleKey = k.title;
+        def.messageKey = k.message;
+        def.replaceCodes = k.codes;
+        def.yesKey = "button_watch";
+        def.noKey = "button_cancel";
+        ads->caseSettings.push_back({k.id, QuestionWindow(layer, def)});
+    }
+    return ads;
+}
+
 RateApp* RatePrompt(Node* layer, float startDelaySec, float laterDelaySec) {
     QuestionDef def;
     def.name = "Rate Window";

@@ -7,6 +7,7 @@
 
 #include "engine/core/Core.h"
 #include "engine/ui/UI.h"
+#include "game/ads/offers/RewardedAds.h"
 #include "game/progress/view/QuestView.h"
 #include "game/screens/CustomToast.h"
 #include "game/screens/ErrorView.h"
@@ -41,6 +42,8 @@ struct QuestionDef {
 PopupYesNo* QuestionWindow(eng::Node* layer, const QuestionDef& def);
 // The four unlock confirmations and the MiscPopup that asks them, under `layer`.
 MiscPopup* UnlockConfirmations(eng::Node* layer);
+// The three rewarded-video questions and the RewardedAds that asks them, under `layer`.
+RewardedAds* RewardedOffers(eng::Node* layer);
 // The rate-the-app question and its RateApp, with the store pages of the game.
 RateApp* RatePrompt(eng::Node* layer, float startDelaySec, float laterDelaySec);
 // A notice that grows from nothing; its one button can be pressed only while it stands still.

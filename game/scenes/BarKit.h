@@ -1,0 +1,35 @@
+#pragma once
+// Builds the bar popup of the play screen: the panel with its four tabs and pages, the scrolled
+// card lines, the card templates of the pool, the tool buttons, and the places on the glass where
+// a sticker goes. The play screen and the bar benchmark build it through the same code.
+#include <functional>
+
+#include "engine/core/Core.h"
+#include "game/bar/view/BarManager.h"
+
+namespace eng {
+class SpriteRenderer;
+}
+
+namespace BarKit {
+
+struct Def {
+    // The play screen's canvas and its window layer.
+    eng::Node* canvas = nullptr;
+    eng::Node* layer = nullptr;
+    // The glass picture on the play screen, and its pixels per unit.
+    eng::SpriteRenderer* glassPicture = nullptr;
+    float glassPixelsPerUnit = 100;
+    // Where the bar's additions go.
+    std::function<bool(const IngredientData::Unit&)> addToGlass;
+};
+
+struct Bar {
+    BarManager* manager = nullptr;
+    Pool* pool = nullptr;
+    eng::Node* popup = nullptr;
+};
+
+Bar Build(eng::Scene& scene, const Def& def);
+
+}  // namespace BarKit

@@ -291,6 +291,7 @@ Bar Build(eng::Scene& scene, const Def& def) {
     };
     manager->addToGlass = def.addToGlass;
 
+    popup->SetAsFirstSibling();  // the bar's questions open over it
     popup->SetActive(false);
     bar.popup = popup;
     return bar;

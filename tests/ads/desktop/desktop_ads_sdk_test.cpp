@@ -266,6 +266,9 @@ TEST_F(HouseAdsWithControllerTest, RewardedCountdownWatchedOrSkipped) {
     ASSERT_TRUE(c->RewardAdsOperator(cb)) << "the next video was loaded after the first";
     view->rewarded.closed();  // skipped before the end
     Settle();
+    // A close without a reward waits a moment for a late reward before it counts as skipped.
+    for (double t = 0; t < AdsController::AdsReward::kLateRewardSeconds + 0.1; t += 0.1) engine.Frame(0.1f);
+    Settle();
     EXPECT_EQ(results, (std::vector<VideoResult>{VideoResult::Finished, VideoResult::Skipped}));
 }
 

@@ -1,0 +1,118 @@
+// The bar replayed through the real program: a glass bought for coins and chosen, two
+// ingredients dropped from the bar, the bar closed with the back key; then a restart shows the
+// chosen glass.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/app/App.h"
+#include "engine/core/Core.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/store/Store.h"
+#include "game/bar/view/BarManager.h"
+#include "game/drink/IngredientDropper.h"
+#include "game/progress/view/MoneyManager.h"
+#include "game/scenes/Scenes.h"
+#include "tests/render/GlContext.h"
+
+namespace {
+
+struct Seen {
+    int coins = -1;
+    bool barShown = false, barEverShown = false;
+    std::vector<std::string> dropped;
+    std::string glassPicture;
+    std::string tickedGlass;
+};
+
+// Watches the bar, the purse and the dropper every frame, after everything else has run.
+class BarProbe : public eng::Component {
+public:
+    static Seen* seen;
+    int ExecutionOrder() const override { return 1000; }
+
+protected:
+    void LateUpdate() override {
+        eng::Engine* e = eng::Engine::Current();
+        if (auto* dropper = e->FindObjectOfType<IngredientDropper>(); dropper && !link_.Connected())
+            link_ = dropper->OnDropped.Connect(
+                [](const IngredientData::Unit& u) { seen->dropped.push_back(u.alias); });
+        if (MoneyManager* money = MoneyManager::Instance()) seen->coins = money->Currency();
+        if (BarManager* bar = BarManager::Instance()) {
+            seen->barShown = bar->IsPopupShown();
+            seen->barEverShown = seen->barEverShown || seen->barShown;
+            seen->tickedGlass.clear();
+            for (const auto& card : bar->Cards(BarManager::TabGlasses))
+                if (card.Get() && card.Get()->IsChecked()) seen->tickedGlass = card.Get()->node().Name();
+        }
+        for (auto* r : e->FindObjectsOfType<eng::SpriteRenderer>())
+            if (r->node().Name() == "Glass Picture" && r->GetSprite())
+                seen->glassPicture = r->GetSprite()->Name();
+    }
+
+private:
+    eng::ScopedConnection link_;
+};
+Seen* BarProbe::seen = nullptr;
+
+Seen RunGame(const std::string& saveDir, std::vector<std::string> args) {
+    std::vector<std::string> all = {"game",     "--headless",        "--fixed-dt", "0.0166667",
+                                    "--assets", BAR_TEST_ASSET_ROOT, "--save-dir", saveDir,
+                                    "--size",   "270x480",           "--scene",    "play"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    argv.reserve(all.size());
+    for (auto& a : all) argv.push_back(a.data());
+    Seen seen;
+    BarProbe::seen = &seen;
+    eng::GameDef def = GameScenes::Definition();
+    auto setup = def.setup;
+    def.setup = [setup](eng::App& app) {
+        testgl::PinDriverLibraries();
+        int first = setup(app);
+        eng::Node* probe = app.GetEngine().CreateNode("Bar Probe");
+        app.GetEngine().KeepAcrossLoads(probe);
+        probe->AddComponent<BarProbe>();
+        return first;
+    };
+    eng::App app;
+    EXPECT_EQ(app.Run(int(argv.size()), argv.data(), def), 0);
+    BarProbe::seen = nullptr;
+    return seen;
+}
+
+}  // namespace
+
+TEST(BarReplay, AGlassBoughtAndChosenInTheBarStaysAfterARestart) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("bar-session-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    const std::string saveDir = (dir / "save").string();
+    {
+        auto store = eng::Store::OpenFolder(saveDir);
+        ASSERT_TRUE(store);
+        store->SetInt("Scores", 200);
+    }
+    std::string script = std::string(BAR_SOURCE_ROOT) + "/tests/scenes/fixtures/bar_session.script";
+    Seen first = RunGame(saveDir, {"--script", script});
+    EXPECT_TRUE(first.barEverShown);
+    EXPECT_FALSE(first.barShown) << "the back key closed the bar";
+    EXPECT_EQ(first.coins, 50) << "the martini glass cost 150 of the 200 coins";
+    EXPECT_EQ(first.dropped, (std::vector<std::string>{"ice_normal", "lime"}));
+    EXPECT_EQ(first.tickedGlass, "martini");
+    EXPECT_EQ(first.glassPicture, "Art/Glasses/martini.png");
+
+    Seen second = RunGame(saveDir, {"--frames", "40"});
+    EXPECT_EQ(second.coins, 50);
+    EXPECT_EQ(second.tickedGlass, "martini");
+    EXPECT_EQ(second.glassPicture, "Art/Glasses/martini.png") << "the chosen glass is drawn after a restart";
+    {
+        auto store = eng::Store::OpenFolder(saveDir);
+        EXPECT_EQ(store->GetString(BarManager::PREFS_LAST_GLASS).value_or(""), "martini");
+        EXPECT_FALSE(store->GetInt("martini", 1) == 1) << "the glass is unlocked for good";
+    }
+    fs::remove_all(dir);
+}

@@ -272,22 +272,26 @@ Bar Build(eng::Scene& scene, const Def& def) {
     const Vec2 at[] = {{-70, -40}, {60, 20}, {0, -170}, {-40, 90}};
     for (Vec2 p : at) {
         Node* place = places->CreateChild("Sticker Place");
-        UiRect(place, {0.5f, 0.5f}, {150, 150}, p)->SetPivot({0.5f, 0.5f});
+        UiRect(place, {0.5f, 0.5f}, {210, 210}, p)->SetPivot({0.5f, 0.5f});
         manager->gameStickerParents.emplace_back(place);
     }
     places->SetSiblingIndex(0);  // under the windows and the buttons
     manager->makeGameSticker = [](Node* parent) {
         Node* n = parent->CreateChild("Game Sticker");
-        UiRect(n, {0.5f, 0.5f}, {150, 150}, {0, 0})->SetPivot({0.5f, 0.5f});
+        UiRect(n, {0.5f, 0.5f}, {210, 210}, {0, 0})->SetPivot({0.5f, 0.5f});
         Picture(n, nullptr)->SetPreserveAspect(true);
         return n->AddComponent<LabelFill>();
     };
 
     eng::Ref<eng::SpriteRenderer> glassRef(def.glassPicture);
     const float ppu = def.glassPixelsPerUnit;
+    // The glass catalog loads the picture; the play screen draws it at the glass's own scale.
     manager->showGameGlass = [glassRef, ppu](const GlassData::Unit& unit) {
-        if (eng::SpriteRenderer* r = glassRef.Get())
-            r->SetSprite(GlassRig::Art(unit.ResourcePath() + ".png", ppu));
+        eng::SpriteRenderer* r = glassRef.Get();
+        const std::shared_ptr<eng::Texture>& tex = unit.gameSprite ? unit.gameSprite->GetTexture() : nullptr;
+        if (!r || !tex) return;
+        r->SetSprite(eng::Sprite::Create(tex, unit.gameSprite->TextureRect(), {0.5f, 0.5f}, ppu, {},
+                                         unit.ResourcePath()));
     };
     manager->addToGlass = def.addToGlass;
 

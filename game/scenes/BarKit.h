@@ -32,4 +32,13 @@ struct Bar {
 
 Bar Build(eng::Scene& scene, const Def& def);
 
+// The pictures of the bar's frame, tabs and cards (for a screen's preload).
+inline constexpr const char* kPictures[] = {
+    "Art/UI/bar_panel.png",     "Art/UI/card_item.png",        "Art/UI/card_item_locked.png",
+    "Art/UI/card_selected.png", "Art/UI/check_mark.png",       "Art/UI/lock.png",
+    "Art/UI/price_pad_can.png", "Art/UI/price_pad_cannot.png", "Art/UI/tab_active.png",
+    "Art/UI/tab_inactive.png",  "Art/UI/tab_ingredients.png",  "Art/UI/tab_glasses.png",
+    "Art/UI/tab_stickers.png",  "Art/UI/tab_tools.png",        "Art/UI/icon_mixer.png",
+    "Art/UI/icon_shaker.png",   "Art/UI/popup_close.png"};
+
 }  // namespace BarKit

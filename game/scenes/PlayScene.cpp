@@ -24,6 +24,7 @@
 #include "game/camera/CameraSettings.h"
 #include "game/camera/DeviceCameraManager.h"
 #include "game/content/CocktailData.h"
+#include "game/content/GlassData.h"
 #include "game/content/IngredientData.h"
 #include "game/drink/DrinkController.h"
 #include "game/drink/FloaterSetup.h"
@@ -260,6 +261,15 @@ eng::SceneDef Definition() {
             pictures.push_back(unit->liquidTextureShaken);
         }
     }
+    // The bar's cards, its frame, and the glass it draws, so building the bar only uploads.
+    for (const char* ui : BarKit::kPictures) pictures.emplace_back(ui);
+    if (IngredientData* ingredients = IngredientData::Instance())
+        for (auto& unit : ingredients->units) pictures.push_back(unit->shopSpritePath);
+    if (GlassData* glasses = GlassData::Instance())
+        for (auto& unit : glasses->units) {
+            pictures.push_back(unit->shopSpritePath);
+            pictures.push_back(unit->ResourcePath());
+        }
     std::vector<std::function<void()>> preload;
     preload.reserve(pictures.size());
     for (std::string& path : pictures)

@@ -103,12 +103,12 @@ TEST(BarReplay, AGlassBoughtAndChosenInTheBarStaysAfterARestart) {
     EXPECT_EQ(first.coins, 50) << "the martini glass cost 150 of the 200 coins";
     EXPECT_EQ(first.dropped, (std::vector<std::string>{"ice_normal", "lime"}));
     EXPECT_EQ(first.tickedGlass, "martini");
-    EXPECT_EQ(first.glassPicture, "Art/Glasses/martini.png");
+    EXPECT_EQ(first.glassPicture, "Art/Glasses/martini");
 
     Seen second = RunGame(saveDir, {"--frames", "40"});
     EXPECT_EQ(second.coins, 50);
     EXPECT_EQ(second.tickedGlass, "martini");
-    EXPECT_EQ(second.glassPicture, "Art/Glasses/martini.png") << "the chosen glass is drawn after a restart";
+    EXPECT_EQ(second.glassPicture, "Art/Glasses/martini") << "the chosen glass is drawn after a restart";
     {
         auto store = eng::Store::OpenFolder(saveDir);
         EXPECT_EQ(store->GetString(BarManager::PREFS_LAST_GLASS).value_or(""), "martini");

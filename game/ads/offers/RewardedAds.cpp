@@ -58,7 +58,7 @@ void RewardedAds::ShowPopup(AdsCase adsCase, Callback onSuccess, const std::vect
         });
 }
 
-void RewardedAds::ShowRewardedVideo(Callback onAnyResult, Callback onSuccess) {
+void RewardedAds::ShowRewardedVideo(const Callback& onAnyResult, const Callback& onSuccess) {
     if (videoIsRequested) {
         eng::Log::Info("ADS: a rewarded video is already requested; this request is ignored");
         return;

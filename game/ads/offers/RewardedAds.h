@@ -37,7 +37,7 @@ public:
     void ShowPopup(AdsCase adsCase, Callback onSuccess, const std::vector<std::string>& msgReplacementValues);
     // Plays a rewarded video: onAnyResult runs on every result, onSuccess only for a video watched
     // to the end. Ignored (neither runs) while another request waits for its result.
-    void ShowRewardedVideo(Callback onAnyResult, Callback onSuccess);
+    void ShowRewardedVideo(const Callback& onAnyResult, const Callback& onSuccess);
 
 private:
     void HandleResult(AdsController::VideoResult r, const Callback& onAnyResult, const Callback& onSuccess);

@@ -286,12 +286,18 @@ Bar Build(eng::Scene& scene, const Def& def) {
     eng::Ref<eng::SpriteRenderer> glassRef(def.glassPicture);
     const float ppu = def.glassPixelsPerUnit;
     // The glass catalog loads the picture; the play screen draws it at the glass's own scale.
-    manager->showGameGlass = [glassRef, ppu](const GlassData::Unit& unit) {
+    eng::Ref<eng::MeshRenderer> liquidRef(def.liquidRenderer);
+    manager->showGameGlass = [glassRef, liquidRef, ppu](const GlassData::Unit& unit) {
         eng::SpriteRenderer* r = glassRef.Get();
         const std::shared_ptr<eng::Texture>& tex = unit.gameSprite ? unit.gameSprite->GetTexture() : nullptr;
         if (!r || !tex) return;
         r->SetSprite(eng::Sprite::Create(tex, unit.gameSprite->TextureRect(), {0.5f, 0.5f}, ppu, {},
                                          unit.ResourcePath()));
+        // The liquid shows only inside this glass's cavity.
+        eng::MeshRenderer* liquid = liquidRef.Get();
+        if (liquid && liquid->SharedMaterial())
+            if (auto mask = GlassRig::Picture(unit.ResourcePath() + "_mask.png"))
+                liquid->SharedMaterial()->SetTexture("_GlassMask", mask);
     };
     manager->addToGlass = def.addToGlass;
 

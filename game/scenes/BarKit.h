@@ -8,8 +8,9 @@
 #include "game/bar/view/BarManager.h"
 
 namespace eng {
+class MeshRenderer;
 class SpriteRenderer;
-}
+}  // namespace eng
 
 namespace BarKit {
 
@@ -20,6 +21,8 @@ struct Def {
     // The glass picture on the play screen, and its pixels per unit.
     eng::SpriteRenderer* glassPicture = nullptr;
     float glassPixelsPerUnit = 100;
+    // The liquid, whose cavity mask follows the chosen glass (may be absent).
+    eng::MeshRenderer* liquidRenderer = nullptr;
     // Where the bar's additions go.
     std::function<bool(const IngredientData::Unit&)> addToGlass;
 };

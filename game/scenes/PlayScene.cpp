@@ -269,6 +269,7 @@ eng::SceneDef Definition() {
         for (auto& unit : glasses->units) {
             pictures.push_back(unit->shopSpritePath);
             pictures.push_back(unit->ResourcePath());
+            pictures.push_back(unit->ResourcePath() + "_mask.png");
         }
     std::vector<std::function<void()>> preload;
     preload.reserve(pictures.size());
@@ -363,6 +364,7 @@ void Build(eng::Scene& scene) {
                            .glassPicture =
                                rig.picture ? rig.picture.Get()->GetComponent<eng::SpriteRenderer>() : nullptr,
                            .glassPixelsPerUnit = GlassRig::kGlassPixelsPerUnit,
+                           .liquidRenderer = rig.liquidRenderer.Get(),
                            .addToGlass = [drinkRef](const IngredientData::Unit& unit) {
                                DrinkController* d = drinkRef.Get();
                                return d && d->MakeAddition(unit) != nullptr;

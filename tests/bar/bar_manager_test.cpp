@@ -123,14 +123,12 @@ protected:
                     WindowKit::Toast(canvas);
                     glass = scene.CreateNode("Glass Picture")->AddComponent<eng::SpriteRenderer>(nullptr);
                     added.clear();
-                    BarKit::Bar built =
-                        BarKit::Build(scene, BarKit::Def{.canvas = canvas,
-                                                         .layer = layer,
-                                                         .glassPicture = glass,
-                                                         .addToGlass = [this](const IngredientData::Unit& u) {
-                                                             added.push_back(u.alias);
-                                                             return true;
-                                                         }});
+                    BarKit::Def def{.canvas = canvas, .layer = layer, .glassPicture = glass};
+                    def.addToGlass = [this](const IngredientData::Unit& u) {
+                        added.push_back(u.alias);
+                        return true;
+                    };
+                    BarKit::Bar built = BarKit::Build(scene, def);
                     bar = built.manager;
                 }});
         engine->Scenes().LoadScene(3);

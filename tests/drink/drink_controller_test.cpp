@@ -357,7 +357,7 @@ TEST_F(DrinkControllerTest, LeavingTheScreenDuringTheDelayPaysNothingLater) {
 
 TEST_F(DrinkControllerTest, TheDropperAddsThroughTheControllerOnlyWhileThereIsLiquid) {
     auto* dropper = engine.CreateNode("dropper")->AddComponent<IngredientDropper>(
-        IngredientDropperDef{.drink = drink, .liquid = liquid});
+        IngredientDropperDef{.drink = drink, .liquid = liquid, .dropOnTap = true});
     engine.Frame(1.0f / 60);
     EXPECT_EQ(dropper->Drop(), nullptr) << "the glass has only begun to fill";
     Until(1.0f);

@@ -13,7 +13,6 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/store/Store.h"
 #include "game/bar/view/BarManager.h"
-#include "game/drink/IngredientDropper.h"
 #include "game/progress/view/MoneyManager.h"
 #include "game/scenes/Scenes.h"
 #include "tests/render/GlContext.h"
@@ -23,7 +22,6 @@ namespace {
 struct Seen {
     int coins = -1;
     bool barShown = false, barEverShown = false;
-    std::vector<std::string> dropped;
     std::string glassPicture;
     std::string tickedGlass;
 };
@@ -37,9 +35,6 @@ public:
 protected:
     void LateUpdate() override {
         eng::Engine* e = eng::Engine::Current();
-        if (auto* dropper = e->FindObjectOfType<IngredientDropper>(); dropper && !link_.Connected())
-            link_ = dropper->OnDropped.Connect(
-                [](const IngredientData::Unit& u) { seen->dropped.push_back(u.alias); });
         if (MoneyManager* money = MoneyManager::Instance()) seen->coins = money->Currency();
         if (BarManager* bar = BarManager::Instance()) {
             seen->barShown = bar->IsPopupShown();
@@ -52,16 +47,13 @@ protected:
             if (r->node().Name() == "Glass Picture" && r->GetSprite())
                 seen->glassPicture = r->GetSprite()->Name();
     }
-
-private:
-    eng::ScopedConnection link_;
 };
 Seen* BarProbe::seen = nullptr;
 
 Seen RunGame(const std::string& saveDir, std::vector<std::string> args) {
     std::vector<std::string> all = {"game",     "--headless",        "--fixed-dt", "0.0166667",
                                     "--assets", BAR_TEST_ASSET_ROOT, "--save-dir", saveDir,
-                                    "--size",   "270x480",           "--scene",    "play"};
+                                    "--size",   "540x960",           "--scene",    "play"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     argv.reserve(all.size());
@@ -97,11 +89,14 @@ TEST(BarReplay, AGlassBoughtAndChosenInTheBarStaysAfterARestart) {
         store->SetInt("Scores", 200);
     }
     std::string script = std::string(BAR_SOURCE_ROOT) + "/tests/scenes/fixtures/bar_session.script";
+    eng::LogCapture log;
     Seen first = RunGame(saveDir, {"--script", script});
     EXPECT_TRUE(first.barEverShown);
     EXPECT_FALSE(first.barShown) << "the back key closed the bar";
     EXPECT_EQ(first.coins, 50) << "the martini glass cost 150 of the 200 coins";
-    EXPECT_EQ(first.dropped, (std::vector<std::string>{"ice_normal", "lime"}));
+    EXPECT_EQ(log.Count("DRINK: added "), 2) << "two additions from the bar";
+    EXPECT_TRUE(log.Contains("DRINK: added ice_normal"));
+    EXPECT_TRUE(log.Contains("DRINK: added lime"));
     EXPECT_EQ(first.tickedGlass, "martini");
     EXPECT_EQ(first.glassPicture, "Art/Glasses/martini");
 

@@ -77,8 +77,8 @@ int* DrinkProbe::fills = nullptr;
 // Runs the real program on the play screen with the drink replay, `frameTime` seconds a frame for
 // `seconds` of game time, with a probe of type P kept across loads.
 template <class P>
-void Replay(const char* tag, double frameTime, double seconds,
-            const char* scriptName = "drink_cycle.script") {
+void Replay(const char* tag, double frameTime, double seconds, const char* scriptName = "drink_cycle.script",
+            const char* size = "270x480") {
     namespace fs = std::filesystem;
     fs::path dir =
         fs::temp_directory_path() / (std::string("bar-drink-") + tag + "-" + std::to_string(::getpid()));
@@ -94,7 +94,7 @@ void Replay(const char* tag, double frameTime, double seconds,
     const char* argv[] = {"game",       "--headless",    "--fixed-dt", dt.c_str(),
                           "--frames",   frames.c_str(),  "--seed",     "7",
                           "--script",   script.c_str(),  "--assets",   BAR_TEST_ASSET_ROOT,
-                          "--save-dir", saveDir.c_str(), "--size",     "270x480",
+                          "--save-dir", saveDir.c_str(), "--size",     size,
                           "--scene",    "play"};
     eng::GameDef def = GameScenes::Definition();
     auto setup = def.setup;
@@ -318,7 +318,8 @@ TEST(DrinkCycleReplay, AFullDrinkWithAdditionsMixedShakenAndDrunkPaysCoins) {
     PaidDrink paid;
     PaidProbe::drink = &paid;
     eng::LogCapture log;
-    Replay<PaidProbe>("paid", 1.0 / 60, 27.0, "paid_drink.script");
+    // At 540 x 960 the banner leaves the bar button free (at 270 x 480 it covers it).
+    Replay<PaidProbe>("paid", 1.0 / 60, 27.0, "paid_drink.script", "540x960");
     PaidProbe::drink = nullptr;
     EXPECT_EQ(log.Count("DRINK: added "), 3) << "one addition a tap";
     EXPECT_GT(paid.firstFragmentAt, 6.5) << "the mixer blended something once it stirred";

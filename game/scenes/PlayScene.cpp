@@ -32,6 +32,7 @@
 #include "game/drink/LiquidManager.h"
 #include "game/drink/RotateByAccelerometer.h"
 #include "game/drink/ToolsManager.h"
+#include "game/foundation/StoredPrefsUtility.h"
 #include "game/liquid/RippleSurface.h"
 #include "game/localization/LoomLocalizeMe.h"
 #include "game/progress/view/MoneyManager.h"
@@ -265,12 +266,16 @@ eng::SceneDef Definition() {
     for (const char* ui : BarKit::kPictures) pictures.emplace_back(ui);
     if (IngredientData* ingredients = IngredientData::Instance())
         for (auto& unit : ingredients->units) pictures.push_back(unit->shopSpritePath);
-    if (GlassData* glasses = GlassData::Instance())
-        for (auto& unit : glasses->units) {
-            pictures.push_back(unit->shopSpritePath);
-            pictures.push_back(unit->ResourcePath());
-            pictures.push_back(unit->ResourcePath() + "_mask.png");
+    if (GlassData* glasses = GlassData::Instance(); glasses && !glasses->units.empty()) {
+        for (auto& unit : glasses->units) pictures.push_back(unit->shopSpritePath);
+        // Only the glass in use is drawn when the screen opens; another is loaded when chosen.
+        const std::string alias =
+            StoredPrefsUtility::Get<std::string>(BarManager::PREFS_LAST_GLASS, glasses->units[0]->alias);
+        if (GlassData::Unit* last = glasses->FindByAlias(alias)) {
+            pictures.push_back(last->ResourcePath());
+            pictures.push_back(last->ResourcePath() + "_mask.png");
         }
+    }
     std::vector<std::function<void()>> preload;
     preload.reserve(pictures.size());
     for (std::string& path : pictures)

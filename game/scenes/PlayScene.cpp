@@ -25,10 +25,13 @@
 #include "game/content/CocktailData.h"
 #include "game/content/IngredientData.h"
 #include "game/drink/DrinkController.h"
+#include "game/drink/FirstTimeHints.h"
 #include "game/drink/FloaterSetup.h"
 #include "game/drink/IngredientDropper.h"
 #include "game/drink/LiquidManager.h"
+#include "game/drink/PourStream.h"
 #include "game/drink/RotateByAccelerometer.h"
+#include "game/drink/SpillWatcher.h"
 #include "game/drink/ToolsManager.h"
 #include "game/liquid/RippleSurface.h"
 #include "game/localization/LoomLocalizeMe.h"
@@ -47,8 +50,10 @@ using eng::Node;
 using eng::Vec2;
 using GlassRig::UiRect;
 
-// The sorting orders of the play screen, back to front.
-constexpr int kFloaterOrder = 3;
+// The sorting orders of the play screen, back to front. The floaters are drawn before the
+// liquid (1): what of them lies under the surface is seen through the drink, what sticks out is
+// not covered by it.
+constexpr int kFloaterOrder = 0;
 constexpr int kBubblesOrder = 2;
 constexpr int kMixerOrder = 4;
 // The node layer of the mixer's blades.
@@ -56,6 +61,8 @@ constexpr int kMixerBladesLayer = 6;
 // The mixer's pictures: 200 x 720 pixels, drawn 2.4 units high.
 constexpr float kMixerPixelsPerUnit = 300;
 constexpr int kCameraBackdropOrder = -19;  // just over the bar's background
+// The drops' colour when the drink's picture cannot be read.
+constexpr eng::Color kFallbackDrinkColour{0.55f, 0.75f, 0.95f, 1};
 
 AudioComponent* Sound(Node* parent, const char* name, const char* clip, AudioType type, float volume,
                       bool loop = false) {
@@ -242,6 +249,7 @@ eng::SceneDef Definition() {
                                          GlassRig::Options{}.glassPicture,
                                          "Art/UI/coin.png",
                                          "Art/UI/hint_shake.png",
+                                         "Art/UI/quest_item.png",
                                          "Art/UI/panel_counter.png",
                                          "Art/UI/coin_glint.png",
                                          "Art/UI/button_round_orange.png",
@@ -276,8 +284,14 @@ eng::SceneDef Definition() {
     }
     std::vector<std::function<void()>> preload;
     preload.reserve(pictures.size());
-    for (std::string& path : pictures)
-        preload.push_back([path = std::move(path)] { eng::DecodeAhead(path); });
+    for (std::string& path : pictures) {
+        // The drink's colour for its drops is read from its picture here too, off the frame.
+        bool liquid = path.find("_liquid.png") != std::string::npos;
+        preload.push_back([path = std::move(path), liquid] {
+            eng::DecodeAhead(path);
+            if (liquid) GlassRig::AverageColour(path, kFallbackDrinkColour);
+        });
+    }
     return eng::SceneDef{"Play", Build, std::move(preload)};
 }
 
@@ -298,7 +312,15 @@ void Build(eng::Scene& scene) {
     if (IngredientData* ingredients = IngredientData::Instance(); ingredients && cocktails)
         if (std::optional<int> index = cocktails->StoredCocktailIndex())
             ingredients->FilterByCocktail(*cocktails->units[size_t(*index)]);
-    GlassRig::Rig rig = GlassRig::Build(scene, GlassRig::Options{});
+    // The chosen drink's colour for the splashes and the pour.
+    GlassRig::Options options;
+    if (cocktails && !cocktails->units.empty()) {
+        size_t index = size_t(cocktails->StoredCocktailIndex().value_or(0));
+        if (index < cocktails->units.size())
+            options.splashColour =
+                GlassRig::AverageColour(cocktails->units[index]->liquidTexture, kFallbackDrinkColour);
+    }
+    GlassRig::Rig rig = GlassRig::Build(scene, options);
 
     Node* managerNode = scene.CreateNode("Liquid Manager");
     auto* liquidManager = managerNode->AddComponent<LiquidManager>();
@@ -314,7 +336,12 @@ void Build(eng::Scene& scene) {
         Sound(managerNode, "Glass Swinging", "Sounds/glass_swinging.wav", AudioType::Music, 0.6f);
     liquidManager->bubblesSound =
         Sound(managerNode, "Bubbles", "Sounds/bubbles.wav", AudioType::Music, 0.5f, true);
-    if (eng::Node* glassNode = rig.glassNode.Get()) liquidManager->bubblesPs = Bubbles(glassNode);
+    if (eng::Node* glassBody = rig.body.Get()) liquidManager->bubblesPs = Bubbles(glassBody);
+    managerNode->AddComponent<PourStream>(PourStreamDef{.liquid = liquidManager,
+                                                        .glass = rig.glassRect,
+                                                        .detector = rig.detector,
+                                                        .pourOut = rig.pourOut,
+                                                        .pourIn = rig.pourIn});
 
     // The additions fall from a line above the glass and leave the drink through the screen's edge.
     Node* floaters = scene.CreateNode("Floaters");
@@ -327,6 +354,9 @@ void Build(eng::Scene& scene) {
     setup->spawnLeft = left;
     setup->spawnRight = right;
     setup->sortingOrder = kFloaterOrder;
+    // Ice floats with about four fifths of it under the surface.
+    setup->iceDensity = 0.8f * GlassRig::kLiquidDensity;
+    floaters->AddComponent<SpillWatcher>(SpillWatcherDef{.glass = rig.glassRect, .liquid = rig.liquid});
     Node* outsideNode = scene.CreateNode("Outside Area");
     auto* outside = outsideNode->AddComponent<eng::BoxCollider2D>(Vec2{4.4f, 6.4f});
     outside->SetIsTrigger(true);
@@ -347,8 +377,9 @@ void Build(eng::Scene& scene) {
         body->onWaterEnter.Connect(drink, [drinkRef](eng::Collider2D& c) {
             if (DrinkController* d = drinkRef.Get()) d->WaterDrop(c);
         });
-    scene.CreateNode("Ingredient Dropper")
-        ->AddComponent<IngredientDropper>(IngredientDropperDef{.drink = drink, .liquid = liquidManager});
+    auto* dropper =
+        scene.CreateNode("Ingredient Dropper")
+            ->AddComponent<IngredientDropper>(IngredientDropperDef{.drink = drink, .liquid = liquidManager});
 
     BuildCameraBackdrop(scene, rig, liquidManager);
 
@@ -357,6 +388,14 @@ void Build(eng::Scene& scene) {
     PlayFrame::Frame frame = PlayFrame::Build(scene, canvas, music);
     liquidManager->hintShake = frame.hintShake;
     BuildTools(scene, canvas, rig, frame);
+    auto* hints = managerNode->AddComponent<FirstTimeHints>(FirstTimeHintsDef{.liquid = liquidManager,
+                                                                              .detector = rig.detector,
+                                                                              .addHint = frame.addHint,
+                                                                              .drinkHint = frame.drinkHint});
+    eng::Ref<FirstTimeHints> hintsRef(hints);
+    dropper->OnDropped.Connect(hints, [hintsRef](const IngredientData::Unit&) {
+        if (FirstTimeHints* h = hintsRef.Get()) h->AdditionMade();
+    });
     // Until the minigames exist, every drink ends as a scheduler with nothing due ends: at once,
     // telling the screen that the (absent) minigame is over.
     eng::Ref<PlayScreenManager> manager(frame.manager);

@@ -252,7 +252,7 @@ eng::ParticleSystem* Drops(Node* parent, const char* name, const std::shared_ptr
     s.directionDeg = -90;
     s.spreadDeg = in ? 4 : 40;
     s.sizeStartMin = in ? 0.07f : 0.05f;
-    s.sizeStartMax = in ? 0.09f : 0.09f;
+    s.sizeStartMax = 0.09f;
     s.sizeEnd = in ? 0.06f : 0.035f;
     s.colorStart = Color(colour.r, colour.g, colour.b, 0.95f);
     s.colorEnd = Color(colour.r, colour.g, colour.b, in ? 0.8f : 0.0f);

@@ -20,6 +20,7 @@
 #include "game/drink/RotateByAccelerometer.h"
 #include "game/drink/WaterPouringDetector.h"
 #include "game/liquid/RippleSurface.h"
+#include "tests/drink/LiquidRig.h"
 
 using namespace eng;
 
@@ -94,73 +95,6 @@ TEST_F(LiquidManagerTest, EmptyAtOrBelowTheThresholdAndAShakeOnlyRefillsWhileWai
     EXPECT_FLOAT_EQ(manager->LiquidLevel(), LiquidManager::LIQUID_ZERO) << "a refill starts from the bottom";
     EXPECT_FALSE(rotor->IsRotationAllowed()) << "blocked again for the new fill";
 }
-
-namespace {
-// The fill with the glass around it as the play screen has it: a glass rectangle on the turning
-// node, a pouring detector kept over the liquid's collider, the liquid body and the sounds.
-class LiquidRigTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Accelerometer::Get().Reset();
-        AudioSystem::SetDefaultKind(AudioDevice::Kind::None);
-        engine.GetSystem<TweenRunner>();
-        engine.GetSystem<Renderer>().SetDrawableSize(540, 960);
-        Node* canvas = engine.CreateNode("canvas");
-        canvas->AddComponent<Canvas>();
-        canvas->AddComponent<CanvasScaler>()->referenceResolution = {1080, 1920};
-        Node* glassNode = engine.CreateNode("glass");
-        rotor = glassNode->AddComponent<RotateByAccelerometer>();
-        rotor->targetFollow = engine.CreateNode("guide");
-        rotor->speed = 5;
-        Node* rectNode = glassNode->CreateChild("rect");
-        rectNode->AddComponent<RectTransform>()->SetSizeDelta({0.9f, 1.6f});
-        glass = rectNode->AddComponent<GlassRect>();
-        Node* liquidNode = engine.CreateNode("liquid body");
-        liquidNode->AddComponent<Rigidbody2D>(RigidbodyType2D::Kinematic);
-        auto* water = liquidNode->AddComponent<BoxCollider2D>();
-        body = liquidNode->AddComponent<RippleSurfaceKit::RippleSurface>();
-        body->waterSize = {3.2f, 3.2f};
-        Node* detectorNode = engine.CreateNode("detector");
-        detectorNode->AddComponent<RectTransform>()->SetSizeDelta({1, 1});
-        detectorNode->AddComponent<BoxCollider2D>()->SetIsTrigger(true);
-        detector = detectorNode->AddComponent<WaterPouringDetector>();
-        detector->waterCollider = water;
-        manager = engine.CreateNode("manager")->AddComponent<LiquidManager>();
-        manager->rotor = rotor;
-        manager->glass = glass;
-        manager->liquid = body;
-        manager->pouringDetector = detector;
-        manager->pourOut = engine.CreateNode("pour out")->AddComponent<AudioComponent>();
-        manager->glassSwingingSound = engine.CreateNode("swinging")->AddComponent<AudioComponent>();
-        Pour(false);
-    }
-    void TearDown() override { AudioSystem::SetDefaultKind(AudioDevice::Kind::Real); }
-    // Keeps the detector over the liquid's body (pouring) or far from it.
-    void Pour(bool on) {
-        detector->node().SetPosition(on ? Vec3{0, -2, 0} : Vec3{50, 50, 0});
-        Frame();
-    }
-    void Frame() { engine.Frame(1.0f / 60); }
-    void Until(float seconds) {
-        while (engine.GetClock().Time() < seconds) Frame();
-    }
-    // One reading `jerk` g to the side of upright, as a jolt of the device.
-    void Jolt(float jerk) {
-        Accelerometer::Get().Feed(Accelerometer::kUpright + Vec3{jerk, 0, 0});
-        Frame();
-        Accelerometer::Get().Feed(Accelerometer::kUpright);
-    }
-
-    std::unique_ptr<Store> store = Store::OpenMemory();
-    Store::ScopedCurrent current{*store};
-    Engine engine;
-    RotateByAccelerometer* rotor = nullptr;
-    GlassRect* glass = nullptr;
-    RippleSurfaceKit::RippleSurface* body = nullptr;
-    WaterPouringDetector* detector = nullptr;
-    LiquidManager* manager = nullptr;
-};
-}  // namespace
 
 TEST_F(LiquidRigTest, NoPourOutSoundWhileTheFillTweenRunsAndTheLevelOnlyFallsAfterTheFill) {
     // 98 % is reached at about 2.57 s of the 3 s fill; the tween runs on to 3 s.

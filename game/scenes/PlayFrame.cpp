@@ -59,11 +59,11 @@ void HintPanel(Node* n) {
 }
 
 // A hint's text in the hints' dark brown on their light panel.
-void HintText(Node* n, const char* code, Vec2 size, Vec2 pos, Vec2 anchor) {
+void HintText(Node* n, const char* code, Vec2 size, Vec2 pos, Vec2 anchor, int fontSize = 58) {
     UiRect(n, anchor, size, pos);
     auto* label = n->AddComponent<eng::Text>();
     label->SetRaycastTarget(false);
-    label->SetFontSize(58);
+    label->SetFontSize(fontSize);
     label->SetBold(true);
     label->SetAlignment(eng::TextAnchor::MiddleCenter);
     label->SetColor(Color::Hex(0x5a3422));
@@ -73,12 +73,13 @@ void HintText(Node* n, const char* code, Vec2 size, Vec2 pos, Vec2 anchor) {
 // A first-time hint: its text on a panel above the glass, faded by its group.
 Node* FirstTimeHint(Node* canvas, const char* name, const char* code) {
     Node* hint = canvas->CreateChild(name);
-    UiRect(hint, {0.5f, 0.5f}, {760, 190}, {0, 600})->SetPivot({0.5f, 0.5f});
+    UiRect(hint, {0.5f, 0.5f}, {800, 250}, {0, 590})->SetPivot({0.5f, 0.5f});
     auto* group = hint->AddComponent<eng::CanvasGroup>();
     group->interactable = false;
     group->blocksRaycasts = false;  // a hint never catches the tap it asks for
     HintPanel(hint);
-    HintText(hint->CreateChild("Text"), code, {720, 170}, {0, 0}, {0.5f, 0.5f});
+    // Room for two lines of the longest language (three in Russian at this size would not fit).
+    HintText(hint->CreateChild("Text"), code, {740, 220}, {0, 0}, {0.5f, 0.5f}, 52);
     hint->SetActive(false);
     return hint;
 }

@@ -102,9 +102,13 @@ TEST(DrinkLook, FloatersHalfUnderTheSurfaceAreSeenThroughTheDrink) {
     std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     auto image = eng::DecodeImage(bytes.data(), bytes.size());
     ASSERT_TRUE(image) << image.ErrorMessage();
-    std::vector<unsigned char> rgba(image->rgba.begin(), image->rgba.end());
+    // Compared down to the counter: the house banner below it comes from another thread, in real
+    // time, so a run may or may not show it yet.
+    const int rows = image->height * 372 / 480;
+    std::vector<unsigned char> rgba(image->rgba.begin(),
+                                    image->rgba.begin() + std::ptrdiff_t(rows) * image->width * 4);
     EXPECT_TRUE(
-        testgl::MatchesGolden(rgba, image->width, image->height,
+        testgl::MatchesGolden(rgba, image->width, rows,
                               std::string(BAR_SOURCE_ROOT) + "/tests/scenes/golden/floaters_in_drink.png"));
     fs::remove_all(dir);
 }

@@ -238,13 +238,13 @@ protected:
 
 // Drops of the drink: the stream falling into the glass, or drops leaving its rim.
 eng::ParticleSystem* Drops(Node* parent, const char* name, const std::shared_ptr<eng::Sprite>& drop,
-                           Color colour, bool in, int order) {
+                           Color colour, bool in, int order, float share) {
     Node* n = parent->CreateChild(name);
     eng::ParticleSystem::Settings s;
     s.loop = true;
     s.playOnAwake = false;
-    s.maxParticles = in ? 160 : 110;
-    s.rate = in ? 260 : 110;
+    s.maxParticles = std::max(1, int(std::lround((in ? 160 : 110) * share)));
+    s.rate = (in ? 260.0f : 110.0f) * share;
     s.lifetimeMin = in ? 0.42f : 0.7f;
     s.lifetimeMax = in ? 0.5f : 0.9f;
     s.speedMin = in ? 1.6f : 0.3f;
@@ -483,9 +483,11 @@ Rig Build(eng::Scene& scene, const Options& options) {
 
     // The drink pouring in while the glass fills (behind the liquid, so it sinks into it) and
     // running over the rim while the glass pours.
-    Node* pour = scene.CreateNode("Pour");
-    rig.pourIn = Drops(pour, "Pour In Stream", drop, options.splashColour, true, 0);
-    rig.pourOut = Drops(pour, "Pour Out Drops", drop, options.splashColour, false, 4);
+    if (options.pourDrops > 0) {
+        Node* pour = scene.CreateNode("Pour");
+        rig.pourIn = Drops(pour, "Pour In Stream", drop, options.splashColour, true, 0, options.pourDrops);
+        rig.pourOut = Drops(pour, "Pour Out Drops", drop, options.splashColour, false, 4, options.pourDrops);
+    }
 
     rig.glassNode = glassNode;
     rig.body = body;

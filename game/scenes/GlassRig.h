@@ -55,6 +55,8 @@ struct Options {
     float pivotRise = 0.8f;
     // Opacity of the glass's sheen drawn over the drink (its pane is drawn behind it).
     float glassFront = 0.3f;
+    // Drops of the pour in and out, as a share of the usual stream; 0 for none.
+    float pourDrops = 1.0f;
     // Darkness of the soft shadow the glass casts on the counter; 0 for none.
     float shadowStrength = 0.45f;
     // Downward speed the surface gets at the glass's low side per degree the glass turns; 0: none.

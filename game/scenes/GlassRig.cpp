@@ -104,7 +104,7 @@ void main() {
 class CavityMask : public eng::Component {
 public:
     eng::Ref<Node> picture;
-    // The drink's back layer: drawn with the same mesh and the same overrides, kept in step here.
+    // The drink's back layer: drawn with the same overrides, kept in step here.
     eng::Ref<eng::MeshRenderer> back;
 
 protected:
@@ -121,15 +121,67 @@ protected:
         block_.SetVector(kMaskU, {m.a * sx, m.c * sx, m.tx * sx + 0.5f, 0});
         block_.SetVector(kMaskV, {m.b * sy, m.d * sy, m.ty * sy + 0.5f, 0});
         renderer->SetPropertyBlock(block_);
-        if (eng::MeshRenderer* b = back.Get()) {
-            if (b->GetMesh() != renderer->GetMesh()) b->SetMesh(renderer->GetMesh());
-            b->SetPropertyBlock(block_);
-        }
+        if (eng::MeshRenderer* b = back.Get()) b->SetPropertyBlock(block_);
     }
 
 private:
     eng::MaterialPropertyBlock block_;
     eng::Ref<eng::MeshRenderer> renderer_;  // on this node, found once: drawn every frame
+};
+
+// The drink's back layer draws the columns of the liquid's strip that lie under the glass,
+// copied from the liquid's mesh whenever it changes: the body is over three times as wide as
+// the glass, and the rest would only be drawn to be masked away.
+class BackLayer : public eng::Component {
+public:
+    eng::Ref<eng::MeshRenderer> source;   // the liquid's renderer
+    eng::Ref<eng::SpriteRenderer> glass;  // the glass's picture, whose extent bounds the copy
+
+protected:
+    void OnBeforeRender() override {
+        eng::MeshRenderer* from = source.Get();
+        eng::SpriteRenderer* picture = glass.Get();
+        if (!renderer_) {
+            renderer_ = GetComponent<eng::MeshRenderer>();
+            if (eng::MeshRenderer* r = renderer_.Get()) r->SetMesh(mesh_);
+        }
+        if (!from || !picture || !from->GetMesh()) return;
+        const eng::Mesh& strip = *from->GetMesh();
+        const auto& p = strip.Positions();
+        const auto& uv = strip.Uvs();
+        size_t columns = p.size() / 2;
+        if (columns < 2 || uv.size() != p.size()) return;
+        // Columns in the liquid's own x; the liquid node neither turns nor scales.
+        eng::Rect bounds = picture->WorldBounds();
+        float offset = from->node().Position().x;
+        size_t first = 0, last = columns - 1;
+        while (first + 1 < columns && p[2 * (first + 1)].x + offset < bounds.x) ++first;
+        while (last > first + 1 && p[2 * (last - 1)].x + offset > bounds.xMax()) --last;
+        if (strip.Version() == copiedVersion_ && first == first_ && last == last_) return;
+        copiedVersion_ = strip.Version();
+        size_t count = last - first + 1;
+        auto& positions = mesh_->Positions();
+        auto& uvs = mesh_->Uvs();
+        positions.assign(p.begin() + std::ptrdiff_t(2 * first), p.begin() + std::ptrdiff_t(2 * (last + 1)));
+        uvs.assign(uv.begin() + std::ptrdiff_t(2 * first), uv.begin() + std::ptrdiff_t(2 * (last + 1)));
+        if (first != first_ || last != last_) {
+            auto& indices = mesh_->Indices();
+            indices.clear();
+            for (size_t k = 1; k < count; ++k) {
+                auto a = uint32_t(2 * (k - 1));
+                indices.insert(indices.end(), {a, a + 2, a + 3, a, a + 3, a + 1});
+            }
+            first_ = first;
+            last_ = last;
+        }
+        mesh_->MarkChanged();
+    }
+
+private:
+    std::shared_ptr<eng::Mesh> mesh_ = std::make_shared<eng::Mesh>();
+    eng::Ref<eng::MeshRenderer> renderer_;
+    uint64_t copiedVersion_ = ~uint64_t(0);
+    size_t first_ = ~size_t(0), last_ = ~size_t(0);
 };
 
 // The splash: a burst of drops thrown up and falling back.
@@ -432,6 +484,9 @@ Rig Build(eng::Scene& scene, const Options& options) {
     backMaterial->SetFloat("_HighlightStrength", 0);
     backRenderer->SetSharedMaterial(backMaterial);
     backRenderer->SetSortingOrder(-1);
+    auto* backLayer = backNode->AddComponent<BackLayer>();
+    backLayer->source = mr;
+    backLayer->glass = picture->GetComponent<eng::SpriteRenderer>();
     auto* cavity = liquidNode->AddComponent<CavityMask>();
     cavity->picture = picture;
     cavity->back = backRenderer;

@@ -284,12 +284,18 @@ eng::SceneDef Definition() {
     }
     std::vector<std::function<void()>> preload;
     preload.reserve(pictures.size());
+    // The colour of the drink's drops is read from the picture of the cocktail chosen last, off
+    // the frame; one chosen since is read when the screen is built.
+    std::string chosen;
+    if (CocktailData* cocktails = CocktailData::Instance()) {
+        size_t index = size_t(cocktails->StoredCocktailIndex().value_or(0));
+        if (index < cocktails->units.size()) chosen = cocktails->units[index]->liquidTexture;
+    }
     for (std::string& path : pictures) {
-        // The drink's colour for its drops is read from its picture here too, off the frame.
-        bool liquid = path.find("_liquid.png") != std::string::npos;
-        preload.push_back([path = std::move(path), liquid] {
+        bool colour = path == chosen;
+        preload.push_back([path = std::move(path), colour] {
             eng::DecodeAhead(path);
-            if (liquid) GlassRig::AverageColour(path, kFallbackDrinkColour);
+            if (colour) GlassRig::AverageColour(path, kFallbackDrinkColour);
         });
     }
     return eng::SceneDef{"Play", Build, std::move(preload)};

@@ -136,6 +136,8 @@ class BackLayer : public eng::Component {
 public:
     eng::Ref<eng::MeshRenderer> source;   // the liquid's renderer
     eng::Ref<eng::SpriteRenderer> glass;  // the glass's picture, whose extent bounds the copy
+    // While the liquid refracts the camera's picture, the back layer would hide it: off then.
+    eng::Ref<RippleSurfaceKit::RippleSurface> liquid;
 
 protected:
     void OnBeforeRender() override {
@@ -146,6 +148,11 @@ protected:
             if (eng::MeshRenderer* r = renderer_.Get()) r->SetMesh(mesh_);
         }
         if (!from || !picture || !from->GetMesh()) return;
+        if (eng::MeshRenderer* r = renderer_.Get()) {
+            RippleSurfaceKit::RippleSurface* body = liquid.Get();
+            bool refracting = body && body->renderRefraction;
+            if (r->Enabled() == refracting) r->SetEnabled(!refracting);
+        }
         const eng::Mesh& strip = *from->GetMesh();
         const auto& p = strip.Positions();
         const auto& uv = strip.Uvs();
@@ -499,6 +506,7 @@ Rig Build(eng::Scene& scene, const Options& options) {
     buoyancy->SetAngularDrag(2);
     liquidNode->AddComponent<eng::AudioSource>()->SetVolume(0.8f);
     auto* liquid = liquidNode->AddComponent<RippleSurfaceKit::RippleSurface>();
+    backLayer->liquid = liquid;
     liquid->waterSize = {kLiquidSize, kLiquidSize};
     liquid->subdivisionsCountPerUnit = 24;  // about 80 columns, 22 of them in the glass
     liquid->spread = 6;

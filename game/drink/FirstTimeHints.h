@@ -18,8 +18,8 @@ struct FirstTimeHintsDef {
     eng::Ref<WaterPouringDetector> detector;
     // The two hints' nodes (each with a CanvasGroup for the fade); either may be absent.
     eng::Ref<eng::Node> addHint, drinkHint;
-    // Seconds a full glass stands before a hint shows.
-    float delay = 1.5f;
+    // Seconds a full glass stands before a hint shows: time to look at the drink first.
+    float delay = 3.0f;
     float fadeTime = 0.3f;
 };
 

@@ -106,6 +106,10 @@ public:
     eng::Ref<Node> picture;
     // The drink's back layer: drawn with the same overrides, kept in step here.
     eng::Ref<eng::MeshRenderer> back;
+    // The front layer's clearness; none while the liquid refracts the camera's picture, whose
+    // bent view would be thinned by the straight one behind.
+    eng::Ref<RippleSurfaceKit::RippleSurface> liquid;
+    float seeThrough = 0;
 
 protected:
     void OnBeforeRender() override {
@@ -120,8 +124,14 @@ protected:
         renderer->GetPropertyBlock(block_);
         block_.SetVector(kMaskU, {m.a * sx, m.c * sx, m.tx * sx + 0.5f, 0});
         block_.SetVector(kMaskV, {m.b * sy, m.d * sy, m.ty * sy + 0.5f, 0});
+        static const eng::PropertyId kSeeThrough = eng::PropertyToId("_SeeThrough");
+        RippleSurfaceKit::RippleSurface* body = liquid.Get();
+        block_.SetFloat(kSeeThrough, body && body->renderRefraction ? 0.0f : seeThrough);
         renderer->SetPropertyBlock(block_);
-        if (eng::MeshRenderer* b = back.Get()) b->SetPropertyBlock(block_);
+        if (eng::MeshRenderer* b = back.Get()) {
+            block_.SetFloat(kSeeThrough, 0);  // the back layer is never clear
+            b->SetPropertyBlock(block_);
+        }
     }
 
 private:
@@ -507,6 +517,8 @@ Rig Build(eng::Scene& scene, const Options& options) {
     liquidNode->AddComponent<eng::AudioSource>()->SetVolume(0.8f);
     auto* liquid = liquidNode->AddComponent<RippleSurfaceKit::RippleSurface>();
     backLayer->liquid = liquid;
+    cavity->liquid = liquid;
+    cavity->seeThrough = options.seeThrough;
     liquid->waterSize = {kLiquidSize, kLiquidSize};
     liquid->subdivisionsCountPerUnit = 24;  // about 80 columns, 22 of them in the glass
     liquid->spread = 6;

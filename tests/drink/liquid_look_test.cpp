@@ -130,8 +130,8 @@ TEST_F(LiquidLookTest, EachFirstTimeHintShowsUntilThePlayerHasDoneItOnceEver) {
     };
     const Row rows[] = {
         {2.0f, false, false, "filling"},
-        {3.5f, false, false, "full for less than the delay"},
-        {4.5f, true, false, "full for the delay: how to add something"},
+        {5.0f, false, false, "full for less than the delay"},
+        {6.0f, true, false, "full for the delay: how to add something"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -140,11 +140,11 @@ TEST_F(LiquidLookTest, EachFirstTimeHintShowsUntilThePlayerHasDoneItOnceEver) {
         EXPECT_EQ(drink->ActiveSelf(), r.drinkShown);
     }
     hints->AdditionMade();
-    Until(4.6f);
+    Until(6.1f);
     EXPECT_FALSE(add->ActiveSelf()) << "added: the hint goes";
     EXPECT_TRUE(drink->ActiveSelf()) << "and how to drink follows";
     Pour(true);
-    Until(5.0f);
+    Until(6.5f);
     EXPECT_FALSE(drink->ActiveSelf());
     EXPECT_TRUE(hints->AddDone() && hints->DrinkDone());
     Pour(false);
@@ -155,7 +155,7 @@ TEST_F(LiquidLookTest, EachFirstTimeHintShowsUntilThePlayerHasDoneItOnceEver) {
     engine.CreateNode("hints again")
         ->AddComponent<FirstTimeHints>(
             FirstTimeHintsDef{.liquid = manager, .detector = detector, .addHint = add, .drinkHint = drink});
-    Until(8.0f);
+    Until(10.5f);
     EXPECT_FALSE(add->ActiveSelf());
     EXPECT_FALSE(drink->ActiveSelf());
 }

@@ -20,9 +20,17 @@ float TiltStandIn::TiltDegrees(double now) const {
     switch (mode_) {
         case Mode::Rest:
             return 0;
-        case Mode::Drag:
-            tilt = from_ + (dragX_ - dragStartX_) / (dragWidth_ * 0.5f) * 90.0f;
+        case Mode::Drag: {
+            // The way from where the drag began to the window's edge is the way from the tilt it
+            // began at to the end of the range, on either side: a drag that starts anywhere can
+            // turn the glass upside down.
+            float dx = dragX_ - dragStartX_;
+            // Pixels run from 0 to width - 1.
+            float room = dx >= 0 ? dragWidth_ - 1 - dragStartX_ : dragStartX_;
+            float rest = dx >= 0 ? kMaxTilt - from_ : kMaxTilt + from_;
+            tilt = from_ + dx / std::max(room, 1.0f) * rest;
             break;
+        }
         case Mode::Keys: {
             int dir = keysHeld_[1] - keysHeld_[0];
             tilt = from_ + float(dir * kKeyTiltSpeed * elapsed);
@@ -45,8 +53,8 @@ void TiltStandIn::Enter(Mode mode, double now) {
 
 void TiltStandIn::DragBegin(float x, float width, double now) {
     Enter(Mode::Drag, now);
-    dragStartX_ = dragX_ = x;
     dragWidth_ = std::max(width, 1.0f);
+    dragStartX_ = dragX_ = std::clamp(x, 0.0f, dragWidth_ - 1);
 }
 
 void TiltStandIn::DragMove(float x, double now) {

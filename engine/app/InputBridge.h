@@ -8,8 +8,9 @@
 //
 // and, for a desktop that has no accelerometer, a stand-in that feeds the same readings:
 //
-//   right button dragged sideways     tilts the device: half the window's width is 90 degrees,
-//                                     right is clockwise (x grows); released, it springs back
+//   right button dragged sideways     tilts the device: the way from where the drag began to
+//                                     the window's edge turns it to 180 degrees, right is
+//                                     clockwise (x grows); released, it springs back
 //   Left / Right arrows held          tilt at kKeyTiltSpeed degrees a second, spring back released
 //   S, or a fast sideways wiggle      a shake: a short burst of samples kShakeG g to either side
 //                                     of the pose, enough for the game's shake detectors

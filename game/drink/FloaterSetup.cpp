@@ -58,7 +58,10 @@ Floater* FloaterSetup::CreateFloater(const IngredientData::Unit& unit) {
     renderer->SetSortingOrder(sortingOrder);
     auto* body = n->AddComponent<eng::Rigidbody2D>();
     body->SetBodyType(eng::RigidbodyType2D::Dynamic);
-    body->SetMass(tpl.mass);
+    float mass = tpl.mass;
+    if (unit.unitClass == IngredientData::Class::Ice && iceDensity > 0 && tpl.Area() > 0)
+        mass = iceDensity * tpl.Area();
+    body->SetMass(mass);
     n->AddComponent<eng::PolygonCollider2D>(tpl.ColliderLocal());
     auto* floater = n->AddComponent<Floater>();
     engine.EndBatch();

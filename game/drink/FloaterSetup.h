@@ -19,6 +19,9 @@ public:
     // Sorting of their pictures.
     int sortingLayerID = 0;
     int sortingOrder = 0;
+    // Mass per square unit given to ice floaters, so that ice floats low in the liquid as ice
+    // does (most of it under the surface); 0 keeps the templates' own masses.
+    float iceDensity = 0;
 
     // A floater of `unit` above the glass, or null when the unit has no template (logged).
     Floater* CreateFloater(const IngredientData::Unit& unit);

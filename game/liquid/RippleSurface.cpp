@@ -465,21 +465,28 @@ void RippleSurface::UpdateConstantRipples() {
     updateWaterSimulation_ = true;
 }
 
-void RippleSurface::CreateSplash(float xPosition, float disturbanceFactor, bool playSound,
-                                 bool playParticleEffect, bool smooth, float smoothingFactor) {
-    if (surfaceVerticesCount_ <= 0) return;
+int RippleSurface::SurfaceVertexAt(float xPosition) const {
+    if (surfaceVerticesCount_ <= 0) return -1;
     float top = std::max(0.0f, waterSize.y) * 0.5f;
     eng::Affine2 m = node().LocalToWorld();
     float xLo = m.Apply({layout_.lo, top}).x, xHi = m.Apply({layout_.hi, top}).x;
     float left = std::min(xLo, xHi), right = std::max(xLo, xHi);
-    if (!(xPosition >= left && xPosition <= right)) return;
-    float d =
-        minimumDisturbance + (maximumDisturbance - minimumDisturbance) * eng::Clamp01(disturbanceFactor);
+    if (!(xPosition >= left && xPosition <= right)) return -1;
     // Along the stretch by its real extent in the world, so a scaled body or a spacing other than
     // 1 / subdivisions still finds the vertex under xPosition.
     float t = right > left ? (xPosition - left) / (right - left) : 0.0f;
     if (xLo > xHi) t = 1 - t;  // mirrored
-    int vertex = VertexAlongRange(layout_, t);
+    return VertexAlongRange(layout_, t);
+}
+
+void RippleSurface::CreateSplash(float xPosition, float disturbanceFactor, bool playSound,
+                                 bool playParticleEffect, bool smooth, float smoothingFactor) {
+    int vertex = SurfaceVertexAt(xPosition);
+    if (vertex < 0) return;
+    float top = std::max(0.0f, waterSize.y) * 0.5f;
+    eng::Affine2 m = node().LocalToWorld();
+    float d =
+        minimumDisturbance + (maximumDisturbance - minimumDisturbance) * eng::Clamp01(disturbanceFactor);
     float v = d * stiffnessSquareRoot_;
     surface_.Kick(vertex, -v);
     if (smooth) {

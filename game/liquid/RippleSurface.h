@@ -303,6 +303,8 @@ public:
     // and a share of it on both neighbours. Positions outside the simulated stretch do nothing.
     void CreateSplash(float xPosition, float disturbanceFactor, bool playSound, bool playParticleEffect,
                       bool smooth, float smoothingFactor);
+    // The surface vertex under a world x, or -1 when the x lies outside the simulated stretch.
+    int SurfaceVertexAt(float xPosition) const;
 
     // ---- state, read by the game and tests ----
     int SurfaceVerticesCount() const { return surfaceVerticesCount_; }

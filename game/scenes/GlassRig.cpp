@@ -1,14 +1,22 @@
 #include "game/scenes/GlassRig.h"
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <vector>
+
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Core.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Render.h"
+#include "engine/resources/Resources.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/ads/AdsController.h"
 #include "game/drink/GlassRect.h"
+#include "game/drink/LiquidMotion.h"
 #include "game/drink/RotateByAccelerometer.h"
 #include "game/drink/WaterPouringDetector.h"
 #include "game/liquid/RippleSurface.h"
@@ -57,6 +65,26 @@ uniform vec4 _Color;
 uniform float _SurfaceLevel;
 uniform float _WaterTextureOpacity;
 out vec4 fragColor;
+
+// ---- The drink's look: a thin bright line along the surface, the drink darker and denser with
+// depth, and clear enough near the top that what floats in it shows through. `depth` is the
+// distance below the surface in the body's uv (1 at the top edge). Each strength 0 is off.
+uniform float _HighlightStrength;
+uniform float _HighlightWidth;
+uniform float _DepthTint;
+uniform float _DepthRange;
+uniform float _SeeThrough;
+vec4 DrinkLook(vec4 c, float depth) {
+    float deep = smoothstep(0.0, _DepthRange, depth);
+    c.rgb *= 1.0 - _DepthTint * deep;
+    c.a *= 1.0 - _SeeThrough * (1.0 - 0.5 * deep);
+    float line = 1.0 - smoothstep(0.25 * _HighlightWidth, _HighlightWidth, depth);
+    c.rgb = mix(c.rgb, vec3(1.0), _HighlightStrength * line);
+    c.a = max(c.a, _HighlightStrength * line);
+    return c;
+}
+// ---- end of the drink's look
+
 void main() {
     vec2 m = vec2(dot(_MaskU.xy, v_world) + _MaskU.z, dot(_MaskV.xy, v_world) + _MaskV.z);
     float inside = step(0.0, m.x) * step(m.x, 1.0) * step(0.0, m.y) * step(m.y, 1.0);
@@ -64,6 +92,7 @@ void main() {
     float band = smoothstep(_SurfaceLevel - 0.012, _SurfaceLevel, v_uv.y);
     c.rgb = mix(c.rgb, vec3(1.0), 0.45 * band);
     c = Water2DBlend(c, v_uv);
+    c = DrinkLook(c, 1.0 - v_uv.y);
     c.a *= _WaterTextureOpacity * inside * texture(_GlassMask, m).a;
     fragColor = c;
 }
@@ -74,6 +103,12 @@ void main() {
 class CavityMask : public eng::Component {
 public:
     eng::Ref<Node> picture;
+    // The drink's back layer: drawn with the same overrides, kept in step here.
+    eng::Ref<eng::MeshRenderer> back;
+    // The front layer's clearness; none while the liquid refracts the camera's picture, whose
+    // bent view would be thinned by the straight one behind.
+    eng::Ref<RippleSurfaceKit::RippleSurface> liquid;
+    float seeThrough = 0;
 
 protected:
     void OnBeforeRender() override {
@@ -88,12 +123,81 @@ protected:
         renderer->GetPropertyBlock(block_);
         block_.SetVector(kMaskU, {m.a * sx, m.c * sx, m.tx * sx + 0.5f, 0});
         block_.SetVector(kMaskV, {m.b * sy, m.d * sy, m.ty * sy + 0.5f, 0});
+        static const eng::PropertyId kSeeThrough = eng::PropertyToId("_SeeThrough");
+        RippleSurfaceKit::RippleSurface* body = liquid.Get();
+        block_.SetFloat(kSeeThrough, body && body->renderRefraction ? 0.0f : seeThrough);
         renderer->SetPropertyBlock(block_);
+        if (eng::MeshRenderer* b = back.Get()) {
+            block_.SetFloat(kSeeThrough, 0);  // the back layer is never clear
+            b->SetPropertyBlock(block_);
+        }
     }
 
 private:
     eng::MaterialPropertyBlock block_;
     eng::Ref<eng::MeshRenderer> renderer_;  // on this node, found once: drawn every frame
+};
+
+// The drink's back layer draws the columns of the liquid's strip that lie under the glass,
+// copied from the liquid's mesh whenever it changes: the body is over three times as wide as
+// the glass, and the rest would only be drawn to be masked away.
+class BackLayer : public eng::Component {
+public:
+    eng::Ref<eng::MeshRenderer> source;   // the liquid's renderer
+    eng::Ref<eng::SpriteRenderer> glass;  // the glass's picture, whose extent bounds the copy
+    // While the liquid refracts the camera's picture, the back layer would hide it: off then.
+    eng::Ref<RippleSurfaceKit::RippleSurface> liquid;
+
+protected:
+    void OnBeforeRender() override {
+        eng::MeshRenderer* from = source.Get();
+        eng::SpriteRenderer* picture = glass.Get();
+        if (!renderer_) {
+            renderer_ = GetComponent<eng::MeshRenderer>();
+            if (eng::MeshRenderer* r = renderer_.Get()) r->SetMesh(mesh_);
+        }
+        if (!from || !picture || !from->GetMesh()) return;
+        if (eng::MeshRenderer* r = renderer_.Get()) {
+            RippleSurfaceKit::RippleSurface* body = liquid.Get();
+            bool refracting = body && body->renderRefraction;
+            if (r->Enabled() == refracting) r->SetEnabled(!refracting);
+        }
+        const eng::Mesh& strip = *from->GetMesh();
+        const auto& p = strip.Positions();
+        const auto& uv = strip.Uvs();
+        size_t columns = p.size() / 2;
+        if (columns < 2 || uv.size() != p.size()) return;
+        // Columns in the liquid's own x; the liquid node neither turns nor scales.
+        eng::Rect bounds = picture->WorldBounds();
+        float offset = from->node().Position().x;
+        size_t first = 0, last = columns - 1;
+        while (first + 1 < columns && p[2 * (first + 1)].x + offset < bounds.x) ++first;
+        while (last > first + 1 && p[2 * (last - 1)].x + offset > bounds.xMax()) --last;
+        if (strip.Version() == copiedVersion_ && first == first_ && last == last_) return;
+        copiedVersion_ = strip.Version();
+        size_t count = last - first + 1;
+        auto& positions = mesh_->Positions();
+        auto& uvs = mesh_->Uvs();
+        positions.assign(p.begin() + std::ptrdiff_t(2 * first), p.begin() + std::ptrdiff_t(2 * (last + 1)));
+        uvs.assign(uv.begin() + std::ptrdiff_t(2 * first), uv.begin() + std::ptrdiff_t(2 * (last + 1)));
+        if (first != first_ || last != last_) {
+            auto& indices = mesh_->Indices();
+            indices.clear();
+            for (size_t k = 1; k < count; ++k) {
+                auto a = uint32_t(2 * (k - 1));
+                indices.insert(indices.end(), {a, a + 2, a + 3, a, a + 3, a + 1});
+            }
+            first_ = first;
+            last_ = last;
+        }
+        mesh_->MarkChanged();
+    }
+
+private:
+    std::shared_ptr<eng::Mesh> mesh_ = std::make_shared<eng::Mesh>();
+    eng::Ref<eng::MeshRenderer> renderer_;
+    uint64_t copiedVersion_ = ~uint64_t(0);
+    size_t first_ = ~size_t(0), last_ = ~size_t(0);
 };
 
 // The splash: a burst of drops thrown up and falling back.
@@ -117,7 +221,7 @@ RippleSurfaceKit::ParticleEffectTemplate SplashTemplate(const std::shared_ptr<en
         s.sizeStartMin = 0.05f;
         s.sizeStartMax = 0.085f;
         s.sizeEnd = 0.02f;
-        s.colorStart = Color::Lerp(colour, Color::White(), 0.55f);
+        s.colorStart = Color::Lerp(colour, Color::White(), 0.2f);
         s.colorEnd = Color(colour.r, colour.g, colour.b, 0);
         s.gravity = {0, -9.81f};
         s.shape = eng::ParticleSystem::Shape::Edge;
@@ -129,6 +233,106 @@ RippleSurfaceKit::ParticleEffectTemplate SplashTemplate(const std::shared_ptr<en
     };
 }
 
+// A soft oval: the shadow's picture, dark in the middle and fading to nothing at its rim.
+std::shared_ptr<eng::Sprite> ShadowSprite() {
+    constexpr int kW = 96, kH = 24;
+    std::vector<uint8_t> px(size_t(kW) * kH * 4);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            float dx = (float(x) + 0.5f) / kW * 2 - 1, dy = (float(y) + 0.5f) / kH * 2 - 1;
+            float r = std::sqrt(dx * dx + dy * dy);
+            float a = std::clamp(1.0f - r, 0.0f, 1.0f);
+            uint8_t* p = &px[(size_t(y) * kW + size_t(x)) * 4];
+            p[0] = p[1] = p[2] = 0;
+            p[3] = uint8_t(std::lround(255 * a * a * (3 - 2 * a)));
+        }
+    auto tex = eng::Texture::Create(kW, kH, eng::TextureFormat::RGBA8, px.data(), "Glass Shadow");
+    return eng::Sprite::Create(tex, {0, 0, float(kW), float(kH)}, {0.5f, 0.5f}, 80, {}, "Glass Shadow");
+}
+
+// Keeps the glass's shadow under it on the counter: narrower and fainter as it tips, since the
+// tipped glass covers less of the counter and stands on an edge.
+class GlassShadow : public eng::Component {
+public:
+    eng::Ref<GlassRect> glass;
+    float strength = 0.45f;
+    int ExecutionOrder() const override { return 100; }  // after the glass has turned
+
+protected:
+    void LateUpdate() override {
+        GlassRect* g = glass.Get();
+        if (!renderer_) renderer_ = GetComponent<eng::SpriteRenderer>();
+        eng::SpriteRenderer* r = renderer_.Get();
+        if (!g || !r) return;
+        float tilt = std::fabs(std::sin(g->node().Rotation() * eng::kDeg2Rad));
+        eng::Vec3 lowest = g->LowestPoint();
+        eng::Vec3 p = node().Position();
+        node().SetPosition({eng::Lerp(g->node().Position().x, lowest.x, tilt), p.y, p.z});
+        node().SetLocalScale({1.0f - 0.35f * tilt, 1.0f});
+        r->SetColor(eng::Color(1, 1, 1, strength * (1.0f - 0.5f * tilt)));
+    }
+
+private:
+    eng::Ref<eng::SpriteRenderer> renderer_;
+};
+
+// Moves the glass's turning point with the tilt: near the base for small tilts, so the glass
+// tips on the counter, and up towards the cavity's centre as it turns further, so a glass held
+// on its side or upside down stays on the screen and above the counter. It sets where the body
+// hangs under the turning node (the turn itself stays the tilt's).
+class GlassPivot : public eng::Component {
+public:
+    float below = 1;     // the base pivot's distance below the cavity's centre
+    float maxShare = 0;  // share of the way to the centre at 90 degrees and beyond
+    eng::Ref<Node> turning;
+    int ExecutionOrder() const override { return 1; }  // after the turn of the frame
+
+protected:
+    void LateUpdate() override {
+        Node* t = turning.Get();
+        if (!t) return;
+        float angle = t->LocalRotation();
+        float a = std::fabs(std::remainder(angle, 360.0f));
+        float x = std::clamp((a - 15.0f) / 75.0f, 0.0f, 1.0f);
+        float k = maxShare * x * x * (3 - 2 * x);
+        // Between hanging straight up from the base pivot and turning about the centre.
+        float r = -angle * eng::kDeg2Rad;
+        eng::Vec2 up{0, below};
+        eng::Vec2 turned{-std::sin(r) * below, std::cos(r) * below};
+        eng::Vec3 p = node().LocalPosition();
+        node().SetLocalPosition({up * (1 - k) + turned * k, p.z});
+    }
+};
+
+// Drops of the drink: the stream falling into the glass, or drops leaving its rim.
+eng::ParticleSystem* Drops(Node* parent, const char* name, const std::shared_ptr<eng::Sprite>& drop,
+                           Color colour, bool in, int order, float share) {
+    Node* n = parent->CreateChild(name);
+    eng::ParticleSystem::Settings s;
+    s.loop = true;
+    s.playOnAwake = false;
+    s.maxParticles = std::max(1, int(std::lround((in ? 160 : 110) * share)));
+    s.rate = (in ? 260.0f : 110.0f) * share;
+    s.lifetimeMin = in ? 0.42f : 0.7f;
+    s.lifetimeMax = in ? 0.5f : 0.9f;
+    s.speedMin = in ? 1.6f : 0.3f;
+    s.speedMax = in ? 2.0f : 0.8f;
+    s.directionDeg = -90;
+    s.spreadDeg = in ? 4 : 40;
+    s.sizeStartMin = in ? 0.07f : 0.05f;
+    s.sizeStartMax = 0.09f;
+    s.sizeEnd = in ? 0.06f : 0.035f;
+    s.colorStart = Color(colour.r, colour.g, colour.b, 0.95f);
+    s.colorEnd = Color(colour.r, colour.g, colour.b, in ? 0.8f : 0.0f);
+    s.gravity = {0, -9.81f};
+    s.shape = eng::ParticleSystem::Shape::Edge;
+    s.shapeSize = {in ? 0.05f : 0.06f, 0};
+    auto* ps = n->AddComponent<eng::ParticleSystem>(s);
+    ps->sprite = drop;
+    ps->SetSortingOrder(order);
+    return ps;
+}
+
 }  // namespace
 
 std::shared_ptr<eng::Texture> Picture(const std::string& path) {
@@ -138,6 +342,36 @@ std::shared_ptr<eng::Texture> Picture(const std::string& path) {
         return nullptr;
     }
     return tex.Value();
+}
+
+Color AverageColour(const std::string& path, Color fallback) {
+    static std::mutex mutex;
+    static std::map<std::string, Color> known;
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = known.find(path); it != known.end()) return it->second;
+    }
+    Color colour = fallback;
+    auto bytes = eng::Resources::LoadBytes(path);
+    auto image =
+        bytes ? eng::DecodeImage(bytes->data(), bytes->size()) : eng::Result<eng::ImageData>::Fail("");
+    if (image && image->width > 0 && image->height > 0) {
+        double sum[3] = {0, 0, 0}, weight = 0;
+        const size_t count = size_t(image->width) * size_t(image->height);
+        for (size_t i = 0; i < count; i += 7) {  // every seventh pixel is plenty for an average
+            const uint8_t* p = &image->rgba[i * 4];
+            double a = p[3] / 255.0;
+            for (int c = 0; c < 3; ++c) sum[c] += a * p[c] / 255.0;
+            weight += a;
+        }
+        if (weight > 0)
+            colour = Color(float(sum[0] / weight), float(sum[1] / weight), float(sum[2] / weight), 1);
+    } else {
+        eng::Log::Warning("RES: no colour from {}; the drink's drops keep their default", path);
+    }
+    std::lock_guard lock(mutex);
+    known[path] = colour;
+    return colour;
 }
 
 std::shared_ptr<eng::Sprite> Art(const std::string& path, float pixelsPerUnit) {
@@ -181,21 +415,34 @@ Node* BuildBar(eng::Scene& scene) {
 
 Rig Build(eng::Scene& scene, const Options& options) {
     Rig rig;
-    // The glass turns with the tilt about its cavity's centre, carrying its picture, its
-    // rectangle with the walls and floor, and the pouring detector above its mouth.
+    // The glass turns with the tilt about a point near its base, carrying its picture, its
+    // rectangle with the walls and floor, and the pouring detector above its mouth; they hang
+    // from a body node raised from the pivot to the cavity's centre.
     Node* guide = scene.CreateNode("Glass Guide");
     Node* glassNode = scene.CreateNode("Glass");
-    glassNode->SetLocalPosition({0, -0.12f, 0});
+    glassNode->SetLocalPosition({0, -0.12f - options.pivotBelowCentre, 0});
     auto* rotor = glassNode->AddComponent<RotateByAccelerometer>();
     rotor->targetFollow = guide;
     rotor->speed = 5;
     glassNode->AddComponent<eng::Rigidbody2D>(eng::RigidbodyType2D::Kinematic);
+    Node* body = glassNode->CreateChild("Glass Body");
+    body->SetLocalPosition({0, options.pivotBelowCentre, 0});
+    auto* pivot = body->AddComponent<GlassPivot>();
+    pivot->below = options.pivotBelowCentre;
+    pivot->maxShare = options.pivotRise;
+    pivot->turning = glassNode;
 
-    Node* picture = glassNode->CreateChild("Glass Picture");
+    // The glass drawn twice: its pane behind the drink and what floats in it, and a faint
+    // sheen of it in front, so the drink keeps its colour behind the glass's front.
+    Node* picture = body->CreateChild("Glass Picture");
     picture->SetLocalPosition({0, 0, -0.1f});
-    AddSprite(picture, Art(options.glassPicture, kGlassPixelsPerUnit), 5, Color(1, 1, 1, 0.9f));
+    auto glassArt = Art(options.glassPicture, kGlassPixelsPerUnit);
+    AddSprite(picture, glassArt, -2, Color(1, 1, 1, 0.9f));
+    Node* front = body->CreateChild("Glass Front");
+    front->SetLocalPosition({0, 0, -0.1f});
+    AddSprite(front, glassArt, 5, Color(1, 1, 1, options.glassFront));
 
-    Node* rectNode = glassNode->CreateChild("Glass Rect");
+    Node* rectNode = body->CreateChild("Glass Rect");
     rectNode->AddComponent<eng::RectTransform>()->SetSizeDelta({0.9f, 1.6f});
     Node* floor = rectNode->CreateChild("Floor");
     auto* floorRect = floor->AddComponent<eng::RectTransform>();
@@ -213,7 +460,7 @@ Rig Build(eng::Scene& scene, const Options& options) {
     if (AdsController* ads = AdsController::Instance())
         glassRect->ListenToBannerHeight(ads->OnSetAdBannerHeight, ads->AdBannerHeight());
 
-    Node* mouth = glassNode->CreateChild("Pouring Detector");
+    Node* mouth = body->CreateChild("Pouring Detector");
     auto* mouthRect = mouth->AddComponent<eng::RectTransform>();
     mouthRect->SetSizeDelta({1, 1.6f});
     mouthRect->SetAnchoredPosition({0, 1.62f});
@@ -235,17 +482,42 @@ Rig Build(eng::Scene& scene, const Options& options) {
     material->SetMainColor(options.liquidTint);
     material->SetFloat("_SurfaceLevel", 0.998f);
     material->SetFloat("_WaterTextureOpacity", 0.92f);
+    material->SetFloat("_HighlightStrength", options.highlightStrength);
+    material->SetFloat("_HighlightWidth", options.highlightWidth / kLiquidSize);
+    material->SetFloat("_DepthTint", options.depthTint);
+    material->SetFloat("_DepthRange", options.depthRange / kLiquidSize);
+    material->SetFloat("_SeeThrough", options.seeThrough);
     mr->SetSharedMaterial(material);
-    liquidNode->AddComponent<CavityMask>()->picture = picture;
+    // The drink is drawn in two layers about what floats in it: an opaque back layer hides the
+    // bar behind the glass, and the front layer, clearer near the surface, lets the floaters'
+    // submerged parts show through in the drink's colour.
+    Node* backNode = liquidNode->CreateChild("Liquid Back");
+    backNode->SetLocalPosition({0, 0, 0.01f});
+    backNode->SetLayer(RippleSurfaceKit::RippleSurface::WATER_LAYER);  // left out of its probes and views
+    auto* backRenderer = backNode->AddComponent<eng::MeshRenderer>();
+    auto backMaterial = material->Clone();
+    backMaterial->SetFloat("_SeeThrough", 0);
+    backMaterial->SetFloat("_HighlightStrength", 0);
+    backRenderer->SetSharedMaterial(backMaterial);
+    backRenderer->SetSortingOrder(-1);
+    auto* backLayer = backNode->AddComponent<BackLayer>();
+    backLayer->source = mr;
+    backLayer->glass = picture->GetComponent<eng::SpriteRenderer>();
+    auto* cavity = liquidNode->AddComponent<CavityMask>();
+    cavity->picture = picture;
+    cavity->back = backRenderer;
     liquidNode->AddComponent<eng::Rigidbody2D>(eng::RigidbodyType2D::Kinematic);
     liquidNode->AddComponent<eng::BoxCollider2D>();
     liquidNode->AddComponent<eng::EdgeCollider2D>();
     auto* buoyancy = liquidNode->AddComponent<eng::BuoyancyEffector2D>();
-    buoyancy->SetDensity(1.6f);
+    buoyancy->SetDensity(kLiquidDensity);
     buoyancy->SetLinearDrag(2.5f);
     buoyancy->SetAngularDrag(2);
     liquidNode->AddComponent<eng::AudioSource>()->SetVolume(0.8f);
     auto* liquid = liquidNode->AddComponent<RippleSurfaceKit::RippleSurface>();
+    backLayer->liquid = liquid;
+    cavity->liquid = liquid;
+    cavity->seeThrough = options.seeThrough;
     liquid->waterSize = {kLiquidSize, kLiquidSize};
     liquid->subdivisionsCountPerUnit = 24;  // about 80 columns, 22 of them in the glass
     liquid->spread = 6;
@@ -255,20 +527,44 @@ Rig Build(eng::Scene& scene, const Options& options) {
     liquid->minimumDisturbance = 0.015f;
     liquid->maximumDisturbance = 0.1f;
     liquid->velocityMultiplier = 0.025f;
+    // Constant ripples from three sources in the glass (placed by LiquidMotion as the glass
+    // turns), at the strength the fill sets from the level, so a full glass is never dead still.
     liquid->activateConstantRipples = true;
+    liquid->constantRipplesRandomizeDisturbance = false;
     liquid->constantRipplesRandomizeInterval = true;
     liquid->constantRipplesMinimumInterval = 0.5f;
     liquid->constantRipplesMaximumInterval = 1.1f;
     liquid->constantRipplesSmoothDisturbance = true;
     liquid->splashAudioClip = eng::AudioClip::Load(options.splashSound);
-    liquid->onCollisionSplashParticleEffect =
-        SplashTemplate(Art("Art/Particles/splash_drop.png", 400), options.splashColour);
+    auto drop = Art("Art/Particles/splash_drop.png", 400);
+    liquid->onCollisionSplashParticleEffect = SplashTemplate(drop, options.splashColour);
     liquid->activateOnCollisionSplashParticleEffect = true;
     liquid->onCollisionSplashParticleEffectPoolSize = 6;
     liquid->onCollisionSplashParticleEffectSpawnOffset = {0, 0.02f, -0.2f};
     detector->waterCollider = liquidNode->GetComponent<eng::BoxCollider2D>();
+    liquidNode->AddComponent<LiquidMotion>(
+        LiquidMotionDef{.liquid = liquid, .glass = glassRect, .turnDisturbance = options.turnDisturbance});
+
+    // The glass's soft shadow on the counter (the counter's top is at y = -1.2).
+    if (options.shadowStrength > 0) {
+        Node* shadow = scene.CreateNode("Glass Shadow");
+        shadow->SetLocalPosition({0, -1.2f, 0});
+        AddSprite(shadow, ShadowSprite(), -5, Color(1, 1, 1, options.shadowStrength));
+        auto* follow = shadow->AddComponent<GlassShadow>();
+        follow->glass = glassRect;
+        follow->strength = options.shadowStrength;
+    }
+
+    // The drink pouring in while the glass fills (behind the liquid, so it sinks into it) and
+    // running over the rim while the glass pours.
+    if (options.pourDrops > 0) {
+        Node* pour = scene.CreateNode("Pour");
+        rig.pourIn = Drops(pour, "Pour In Stream", drop, options.splashColour, true, 0, options.pourDrops);
+        rig.pourOut = Drops(pour, "Pour Out Drops", drop, options.splashColour, false, 4, options.pourDrops);
+    }
 
     rig.glassNode = glassNode;
+    rig.body = body;
     rig.picture = picture;
     rig.rotor = rotor;
     rig.glassRect = glassRect;

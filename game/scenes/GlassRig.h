@@ -36,6 +36,8 @@ constexpr float kLiquidSize = 3.2f;
 // The node layer of what stands behind the glass (the bar's background, the camera picture):
 // what the liquid refracts.
 constexpr int kBackdropLayer = 8;
+// The density of the liquid's buoyancy (mass per square unit).
+constexpr float kLiquidDensity = 1.6f;
 
 struct Options {
     std::string glassPicture = "Art/Glasses/highball.png";
@@ -43,21 +45,50 @@ struct Options {
     std::string liquidTexture = "Art/Cocktails/blue_lagoon_liquid.png";
     eng::Color liquidTint = eng::Color::White();
     std::string splashSound = "Sounds/splash_1.wav";
-    // The drops a splash throws up take this colour, lightened.
+    // The drops a splash throws up, and the drink pouring in and out, take this colour.
     eng::Color splashColour = eng::Color::Hex(0xe8f4ff);
+    // The glass turns about a point this far below its cavity's centre: near its base, so it
+    // tips on the counter rather than lifting off it.
+    float pivotBelowCentre = 1.0f;
+    // Share of the way the turning point rises towards the centre as the glass turns past
+    // 90 degrees, so a glass on its side or upside down stays on the screen.
+    float pivotRise = 0.8f;
+    // Opacity of the glass's sheen drawn over the drink (its pane is drawn behind it).
+    float glassFront = 0.3f;
+    // Drops of the pour in and out, as a share of the usual stream; 0 for none.
+    float pourDrops = 1.0f;
+    // Darkness of the soft shadow the glass casts on the counter; 0 for none.
+    float shadowStrength = 0.45f;
+    // Downward speed the surface gets at the glass's low side per degree the glass turns; 0: none.
+    float turnDisturbance = 0.006f;
+    // The drink's look, each 0 for none: a bright line along the surface (its strength and
+    // width in world units), darker with depth (the share darker at `depthRange` units below the
+    // surface), and how clear it is at the top, so what floats in it shows through.
+    float highlightStrength = 0.55f;
+    float highlightWidth = 0.018f;
+    float depthTint = 0.4f;
+    float depthRange = 1.3f;
+    float seeThrough = 0.5f;
 };
 
 // The glass pictures' scale: 474 pixels make the glass's 1.6 units.
 constexpr float kGlassPixelsPerUnit = 474.0f / 1.6f;
 
 struct Rig {
-    eng::Ref<eng::Node> glassNode, picture;
+    // glassNode turns (about the pivot); body holds what turns with it, raised to the pivot.
+    eng::Ref<eng::Node> glassNode, body, picture;
     eng::Ref<RotateByAccelerometer> rotor;
     eng::Ref<GlassRect> glassRect;
     eng::Ref<WaterPouringDetector> detector;
     eng::Ref<RippleSurfaceKit::RippleSurface> liquid;
     eng::Ref<eng::MeshRenderer> liquidRenderer;
+    // The drink pouring in while the glass fills and out over the rim while it pours.
+    eng::Ref<eng::ParticleSystem> pourIn, pourOut;
 };
+
+// The average colour of a picture of the asset tree (a cocktail's liquid), opaque; `fallback`
+// when it cannot be read. Each picture is read once.
+eng::Color AverageColour(const std::string& path, eng::Color fallback);
 
 // A whole picture of the asset tree as a sprite (null, logged, when it is missing).
 std::shared_ptr<eng::Sprite> Art(const std::string& path, float pixelsPerUnit);

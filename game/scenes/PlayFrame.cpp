@@ -38,6 +38,46 @@ eng::Button* RoundButton(Node* root, const char* name, const char* art, const ch
     return button;
 }
 
+// A light panel filling `n`, behind a hint's text so it reads over any drink and bar.
+void HintPanel(Node* n) {
+    Node* p = n->CreateChild("Panel");
+    WindowKit::Stretch(p);
+    std::shared_ptr<eng::Texture> art = GlassRig::Picture("Art/UI/quest_item.png");
+    std::shared_ptr<eng::Sprite> sprite;
+    if (art)
+        sprite = eng::Sprite::Create(art, {0, 0, float(art->Width()), float(art->Height())}, {0.5f, 0.5f},
+                                     100, {40, 40, 40, 40}, "Art/UI/quest_item.png");
+    auto* image = p->AddComponent<eng::Image>(sprite);
+    image->SetType(eng::Image::Type::Sliced);
+    image->SetRaycastTarget(false);
+}
+
+// A hint's text in the hints' dark brown on their light panel.
+void HintText(Node* n, const char* code, Vec2 size, Vec2 pos, Vec2 anchor, int fontSize = 58) {
+    UiRect(n, anchor, size, pos);
+    auto* label = n->AddComponent<eng::Text>();
+    label->SetRaycastTarget(false);
+    label->SetFontSize(fontSize);
+    label->SetBold(true);
+    label->SetAlignment(eng::TextAnchor::MiddleCenter);
+    label->SetColor(Color::Hex(0x5a3422));
+    n->AddComponent<LoomTools::LoomLocalizeMe>()->code = code;
+}
+
+// A first-time hint: its text on a panel above the glass, faded by its group.
+Node* FirstTimeHint(Node* canvas, const char* name, const char* code) {
+    Node* hint = canvas->CreateChild(name);
+    UiRect(hint, {0.5f, 0.5f}, {800, 250}, {0, 590})->SetPivot({0.5f, 0.5f});
+    auto* group = hint->AddComponent<eng::CanvasGroup>();
+    group->interactable = false;
+    group->blocksRaycasts = false;  // a hint never catches the tap it asks for
+    HintPanel(hint);
+    // Room for two lines of the longest language (three in Russian at this size would not fit).
+    HintText(hint->CreateChild("Text"), code, {740, 220}, {0, 0}, {0.5f, 0.5f}, 52);
+    hint->SetActive(false);
+    return hint;
+}
+
 }  // namespace
 
 std::vector<QuestBook::QuestTypeInfo> QuestTypeSettings() {
@@ -162,25 +202,21 @@ Frame Build(eng::Scene& scene, Node* canvas, AudioComponent* music) {
         if (MoneyManager* m = moneyRef.Get()) m->OfferRewardedAds();
     });
 
-    // The shake hint grows in when the glass waits for a shake.
+    // The shake hint grows in when the glass waits for a shake: the phone and the text on a
+    // light panel, so it reads on every drink and bar, above the glass's rim and below the coins.
     Node* hint = canvas->CreateChild("Shake Hint");
-    UiRect(hint, {0.5f, 0.5f}, {640, 560}, {0, 420})->SetPivot({0.5f, 0.5f});
+    UiRect(hint, {0.5f, 0.5f}, {700, 360}, {0, 600})->SetPivot({0.5f, 0.5f});
+    HintPanel(hint);
     Node* hintIcon = hint->CreateChild("Icon");
-    UiRect(hintIcon, {0.5f, 1}, {300, 300}, {0, 0});
+    UiRect(hintIcon, {0.5f, 1}, {210, 210}, {0, -14});
     hintIcon->AddComponent<eng::Image>(GlassRig::Art("Art/UI/hint_shake.png", 100))->SetRaycastTarget(false);
-    Node* hintText = hint->CreateChild("Text");
-    UiRect(hintText, {0.5f, 0}, {640, 160}, {0, 60});
-    auto* hintLabel = hintText->AddComponent<eng::Text>();
-    hintLabel->SetRaycastTarget(false);
-    hintLabel->SetFontSize(64);
-    hintLabel->SetBold(true);
-    hintLabel->SetAlignment(eng::TextAnchor::MiddleCenter);
-    hintLabel->SetColor(Color::Hex(0xfff3d6));
-    hintText->AddComponent<LoomTools::LoomLocalizeMe>()->code = "shake_to_refill";
+    HintText(hint->CreateChild("Text"), "shake_to_refill", {660, 120}, {0, 18}, {0.5f, 0});
     auto* pop = hint->AddComponent<PopupWow>();
     pop->SetMainDuration(0.35f);
     hint->SetActive(false);
     f.hintShake = pop;
+    f.addHint = FirstTimeHint(canvas, "Add Hint", "hint_add_something");
+    f.drinkHint = FirstTimeHint(canvas, "Drink Hint", "hint_tilt_to_drink");
 
     // The screen's windows, over everything else; they fade out with the buttons while a tool works.
     Node* popups = WindowKit::PopupLayer(canvas);

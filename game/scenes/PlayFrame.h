@@ -25,6 +25,9 @@ struct Frame {
     PlayScreenTweens* tweens = nullptr;
     MoneyManager* money = nullptr;
     PopupAnimation* hintShake = nullptr;
+    // The first-time hints (inactive until FirstTimeHints shows them).
+    eng::Node* addHint = nullptr;
+    eng::Node* drinkHint = nullptr;
     eng::Node* popups = nullptr;
     // Inside the popup layer, under its windows: where the tools' buttons go.
     eng::Node* toolButtons = nullptr;

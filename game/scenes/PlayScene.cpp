@@ -27,10 +27,13 @@
 #include "game/content/GlassData.h"
 #include "game/content/IngredientData.h"
 #include "game/drink/DrinkController.h"
+#include "game/drink/FirstTimeHints.h"
 #include "game/drink/FloaterSetup.h"
 #include "game/drink/IngredientDropper.h"
 #include "game/drink/LiquidManager.h"
+#include "game/drink/PourStream.h"
 #include "game/drink/RotateByAccelerometer.h"
+#include "game/drink/SpillWatcher.h"
 #include "game/drink/ToolsManager.h"
 #include "game/foundation/StoredPrefsUtility.h"
 #include "game/liquid/RippleSurface.h"
@@ -52,8 +55,10 @@ using eng::Node;
 using eng::Vec2;
 using GlassRig::UiRect;
 
-// The sorting orders of the play screen, back to front.
-constexpr int kFloaterOrder = 3;
+// The sorting orders of the play screen, back to front. The floaters are drawn before the
+// liquid (1): what of them lies under the surface is seen through the drink, what sticks out is
+// not covered by it.
+constexpr int kFloaterOrder = 0;
 constexpr int kBubblesOrder = 2;
 constexpr int kMixerOrder = 4;
 // The node layer of the mixer's blades.
@@ -61,6 +66,8 @@ constexpr int kMixerBladesLayer = 6;
 // The mixer's pictures: 200 x 720 pixels, drawn 2.4 units high.
 constexpr float kMixerPixelsPerUnit = 300;
 constexpr int kCameraBackdropOrder = -19;  // just over the bar's background
+// The drops' colour when the drink's picture cannot be read.
+constexpr eng::Color kFallbackDrinkColour{0.55f, 0.75f, 0.95f, 1};
 
 AudioComponent* Sound(Node* parent, const char* name, const char* clip, AudioType type, float volume,
                       bool loop = false) {
@@ -230,6 +237,7 @@ eng::SceneDef Definition() {
                                          GlassRig::Options{}.glassPicture,
                                          "Art/UI/coin.png",
                                          "Art/UI/hint_shake.png",
+                                         "Art/UI/quest_item.png",
                                          "Art/UI/panel_counter.png",
                                          "Art/UI/coin_glint.png",
                                          "Art/UI/button_round_orange.png",
@@ -278,8 +286,20 @@ eng::SceneDef Definition() {
     }
     std::vector<std::function<void()>> preload;
     preload.reserve(pictures.size());
-    for (std::string& path : pictures)
-        preload.push_back([path = std::move(path)] { eng::DecodeAhead(path); });
+    // The colour of the drink's drops is read from the picture of the cocktail chosen last, off
+    // the frame; one chosen since is read when the screen is built.
+    std::string chosen;
+    if (CocktailData* cocktails = CocktailData::Instance()) {
+        size_t index = size_t(cocktails->StoredCocktailIndex().value_or(0));
+        if (index < cocktails->units.size()) chosen = cocktails->units[index]->liquidTexture;
+    }
+    for (std::string& path : pictures) {
+        bool colour = path == chosen;
+        preload.push_back([path = std::move(path), colour] {
+            eng::DecodeAhead(path);
+            if (colour) GlassRig::AverageColour(path, kFallbackDrinkColour);
+        });
+    }
     return eng::SceneDef{"Play", Build, std::move(preload)};
 }
 
@@ -300,7 +320,15 @@ void Build(eng::Scene& scene) {
     if (IngredientData* ingredients = IngredientData::Instance(); ingredients && cocktails)
         if (std::optional<int> index = cocktails->StoredCocktailIndex())
             ingredients->FilterByCocktail(*cocktails->units[size_t(*index)]);
-    GlassRig::Rig rig = GlassRig::Build(scene, GlassRig::Options{});
+    // The chosen drink's colour for the splashes and the pour.
+    GlassRig::Options options;
+    if (cocktails && !cocktails->units.empty()) {
+        size_t index = size_t(cocktails->StoredCocktailIndex().value_or(0));
+        if (index < cocktails->units.size())
+            options.splashColour =
+                GlassRig::AverageColour(cocktails->units[index]->liquidTexture, kFallbackDrinkColour);
+    }
+    GlassRig::Rig rig = GlassRig::Build(scene, options);
 
     Node* managerNode = scene.CreateNode("Liquid Manager");
     auto* liquidManager = managerNode->AddComponent<LiquidManager>();
@@ -316,7 +344,12 @@ void Build(eng::Scene& scene) {
         Sound(managerNode, "Glass Swinging", "Sounds/glass_swinging.wav", AudioType::Music, 0.6f);
     liquidManager->bubblesSound =
         Sound(managerNode, "Bubbles", "Sounds/bubbles.wav", AudioType::Music, 0.5f, true);
-    if (eng::Node* glassNode = rig.glassNode.Get()) liquidManager->bubblesPs = Bubbles(glassNode);
+    if (eng::Node* glassBody = rig.body.Get()) liquidManager->bubblesPs = Bubbles(glassBody);
+    managerNode->AddComponent<PourStream>(PourStreamDef{.liquid = liquidManager,
+                                                        .glass = rig.glassRect,
+                                                        .detector = rig.detector,
+                                                        .pourOut = rig.pourOut,
+                                                        .pourIn = rig.pourIn});
 
     // The additions fall from a line above the glass and leave the drink through the screen's edge.
     Node* floaters = scene.CreateNode("Floaters");
@@ -329,6 +362,9 @@ void Build(eng::Scene& scene) {
     setup->spawnLeft = left;
     setup->spawnRight = right;
     setup->sortingOrder = kFloaterOrder;
+    // Ice floats with about four fifths of it under the surface.
+    setup->iceDensity = 0.8f * GlassRig::kLiquidDensity;
+    floaters->AddComponent<SpillWatcher>(SpillWatcherDef{.glass = rig.glassRect, .liquid = rig.liquid});
     Node* outsideNode = scene.CreateNode("Outside Area");
     auto* outside = outsideNode->AddComponent<eng::BoxCollider2D>(Vec2{4.4f, 6.4f});
     outside->SetIsTrigger(true);
@@ -351,9 +387,11 @@ void Build(eng::Scene& scene) {
         });
     // Developers may drop a random ingredient with a tap (BAR_DEV_TAP_DROP=1); players add from the bar.
     const char* devDrop = std::getenv("BAR_DEV_TAP_DROP");
-    scene.CreateNode("Ingredient Dropper")
-        ->AddComponent<IngredientDropper>(IngredientDropperDef{
-            .drink = drink, .liquid = liquidManager, .dropOnTap = devDrop && std::string(devDrop) == "1"});
+    auto* dropper = scene.CreateNode("Ingredient Dropper")
+                        ->AddComponent<IngredientDropper>(
+                            IngredientDropperDef{.drink = drink,
+                                                 .liquid = liquidManager,
+                                                 .dropOnTap = devDrop && std::string(devDrop) == "1"});
 
     BuildCameraBackdrop(scene, rig, liquidManager);
 
@@ -362,6 +400,14 @@ void Build(eng::Scene& scene) {
     PlayFrame::Frame frame = PlayFrame::Build(scene, canvas, music);
     liquidManager->hintShake = frame.hintShake;
     ToolsManager* tools = BuildTools(scene, canvas, rig, frame);
+    auto* hints = managerNode->AddComponent<FirstTimeHints>(FirstTimeHintsDef{.liquid = liquidManager,
+                                                                              .detector = rig.detector,
+                                                                              .addHint = frame.addHint,
+                                                                              .drinkHint = frame.drinkHint});
+    eng::Ref<FirstTimeHints> hintsRef(hints);
+    dropper->OnDropped.Connect(hints, [hintsRef](const IngredientData::Unit&) {
+        if (FirstTimeHints* h = hintsRef.Get()) h->AdditionMade();
+    });
 
     BarKit::Bar bar = BarKit::Build(
         scene, BarKit::Def{.canvas = canvas,
@@ -370,9 +416,11 @@ void Build(eng::Scene& scene) {
                                rig.picture ? rig.picture.Get()->GetComponent<eng::SpriteRenderer>() : nullptr,
                            .glassPixelsPerUnit = GlassRig::kGlassPixelsPerUnit,
                            .liquidRenderer = rig.liquidRenderer.Get(),
-                           .addToGlass = [drinkRef](const IngredientData::Unit& unit) {
+                           .addToGlass = [drinkRef, hintsRef](const IngredientData::Unit& unit) {
                                DrinkController* d = drinkRef.Get();
-                               return d && d->MakeAddition(unit) != nullptr;
+                               bool added = d && d->MakeAddition(unit) != nullptr;
+                               if (FirstTimeHints* h = hintsRef.Get(); h && added) h->AdditionMade();
+                               return added;
                            }});
     frame.tweens->barPopupObject = bar.popup;
     // The tools tab's two buttons start the mixer and show the shaker.

@@ -99,7 +99,7 @@ Vec3 Tilted(float degrees, Vec3 rest = Accelerometer::kUpright) {
 TEST_F(BridgeTest, AScriptOfRightDragsAndKeysGivesTheExpectedSamples) {
     auto script = Script::Parse(R"(
         0.00 rdown 0.5 0.5
-        0.10 rmove 0.75 0.5     # a quarter of the width to the right: 45 degrees clockwise
+        0.10 rmove 0.75 0.5     # half the way to the right edge: 90 degrees clockwise
         0.20 rup 0.75 0.5
         1.00 keydown Right
         1.50 keyup Right
@@ -108,7 +108,12 @@ TEST_F(BridgeTest, AScriptOfRightDragsAndKeysGivesTheExpectedSamples) {
         3.00 key S
         4.00 accel 0.5 -0.8660254 0
         5.00 rdown 0.5 0.5
-        5.10 rmove 0.25 0.5     # from the scripted pose, 45 degrees back
+        5.10 rmove 0.25 0.5     # from the scripted pose, 90 degrees back
+        5.20 rup 0.25 0.5
+        7.00 rdown 0.8 0.5      # near the right edge: the rest of the way still reaches 180
+        7.10 rmove 1.0 0.5
+        7.20 rmove 0.0 0.5      # and the whole way left reaches -180
+        7.80 rmove 0.4 0.5      # half of it: -90 (slowly: a quick back and forth shakes)
     )");
     ASSERT_TRUE(script) << script.ErrorMessage();
     const float tau = TiltStandIn::kSpringTime;
@@ -118,8 +123,8 @@ TEST_F(BridgeTest, AScriptOfRightDragsAndKeysGivesTheExpectedSamples) {
         const char* what;
     } rows[] = {
         {0.05, Tilted(0), "pressed, not moved"},
-        {0.15, Tilted(45), "dragged a quarter of the width"},
-        {0.20 + tau, Tilted(45 / float(M_E)), "released: springing back"},
+        {0.15, Tilted(90), "dragged half the way to the edge"},
+        {0.20 + tau, Tilted(90 / float(M_E)), "released: springing back"},
         {1.00, Tilted(0), "back at rest"},
         {1.25, Tilted(30), "Right held a quarter second"},
         {1.50 + tau, Tilted(60 / float(M_E)), "Right released after 60 degrees"},
@@ -128,7 +133,10 @@ TEST_F(BridgeTest, AScriptOfRightDragsAndKeysGivesTheExpectedSamples) {
         {3.05, Tilted(0) - Vec3{TiltStandIn::kShakeG, 0, 0}, "shake: second push"},
         {3.25, Tilted(0), "shake over"},
         {4.50, {0.5f, -0.8660254f, 0}, "a scripted sample holds"},
-        {5.15, Tilted(-15), "a drag moves from the scripted pose"},
+        {5.15, Tilted(30 - 90), "a drag moves from the scripted pose"},
+        {7.15, Tilted(30 + 180), "a drag from near the right edge to it: 180 degrees"},
+        {7.25, Tilted(30 - 180), "and from there to the left edge: -180 degrees"},
+        {7.85, Tilted(30 - 90), "half the way left: -90 degrees"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
@@ -307,8 +315,8 @@ TEST(InputBridgeInTheApp, AScriptReachesTheGameThroughTheProgramsEventPath) {
     // Events are pumped before each frame, so a frame sees what was due by the previous one.
     ASSERT_FALSE(AccelProbe::samples.empty());
     EXPECT_NEAR(at(0.15f).x, 0.0f, 1e-3);
-    EXPECT_NEAR(at(0.30f).x, std::sin(float(M_PI) / 4), 0.02) << "a quarter of the width dragged: 45 degrees";
-    EXPECT_NEAR(at(0.30f).y, -std::cos(float(M_PI) / 4), 0.02);
+    EXPECT_NEAR(at(0.30f).x, 1.0f, 0.02) << "half the way to the edge dragged: 90 degrees";
+    EXPECT_NEAR(at(0.30f).y, 0.0f, 0.02);
     EXPECT_NEAR(AccelProbe::samples.back().second.z, -1.0f, 1e-3) << "the scripted sample";
     EXPECT_EQ(AccelProbe::backReleases, 1);
     EXPECT_EQ(Device::Language(), SystemLanguage::Russian) << "--lang";

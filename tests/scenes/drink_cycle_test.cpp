@@ -16,8 +16,10 @@
 #include "engine/core/Core.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/slicer/SpriteSlicer.h"
+#include "engine/ui/RectTransform.h"
 #include "game/content/BalanceData.h"
 #include "game/drink/DrinkController.h"
+#include "game/drink/GlassRect.h"
 #include "game/drink/LiquidManager.h"
 #include "game/drink/RotateByAccelerometer.h"
 #include "game/drink/WaterPouringDetector.h"
@@ -74,8 +76,9 @@ protected:
 std::map<int, Sample>* DrinkProbe::samples = nullptr;
 int* DrinkProbe::fills = nullptr;
 
-// Runs the real program on the play screen with the drink replay, `frameTime` seconds a frame for
-// `seconds` of game time, with a probe of type P kept across loads.
+// Runs the real program on the play screen with a replay of the drink's fixtures (no input at all
+// when `scriptName` is null), `frameTime` seconds a frame for `seconds` of game time, with a probe
+// of type P kept across loads.
 template <class P>
 void Replay(const char* tag, double frameTime, double seconds, const char* scriptName = "drink_cycle.script",
             const char* size = "270x480") {
@@ -84,18 +87,19 @@ void Replay(const char* tag, double frameTime, double seconds, const char* scrip
         fs::temp_directory_path() / (std::string("bar-drink-") + tag + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     std::string saveDir = (dir / "save").string();
-    std::string script = std::string(BAR_SOURCE_ROOT) + "/tests/drink/fixtures/" + scriptName;
+    std::string script =
+        scriptName ? std::string(BAR_SOURCE_ROOT) + "/tests/drink/fixtures/" + scriptName : std::string();
     // The clock counts in float frame times: the nearest float not below the period, so the
     // clock never runs behind the script's times by a rounding.
     float step = float(frameTime);
     if (double(step) < frameTime) step = std::nextafter(step, 1.0f);
     std::string dt = fmt::format("{:.9g}", step);
     std::string frames = std::to_string(std::lround(seconds / frameTime));
-    const char* argv[] = {"game",       "--headless",    "--fixed-dt", dt.c_str(),
-                          "--frames",   frames.c_str(),  "--seed",     "7",
-                          "--script",   script.c_str(),  "--assets",   BAR_TEST_ASSET_ROOT,
-                          "--save-dir", saveDir.c_str(), "--size",     size,
-                          "--scene",    "play"};
+    std::vector<const char*> argv = {
+        "game",    "--headless", "--fixed-dt",        dt.c_str(),   "--frames",      frames.c_str(), "--seed",
+        "7",       "--assets",   BAR_TEST_ASSET_ROOT, "--save-dir", saveDir.c_str(), "--size",       size,
+        "--scene", "play"};
+    if (scriptName) argv.insert(argv.end(), {"--script", script.c_str()});
     eng::GameDef def = GameScenes::Definition();
     auto setup = def.setup;
     def.setup = [setup](eng::App& app) {
@@ -107,7 +111,7 @@ void Replay(const char* tag, double frameTime, double seconds, const char* scrip
         return first;
     };
     eng::App app;
-    ASSERT_EQ(app.Run(int(std::size(argv)), const_cast<char**>(argv), def), 0);
+    ASSERT_EQ(app.Run(int(argv.size()), const_cast<char**>(argv.data()), def), 0);
     fs::remove_all(dir);
 }
 
@@ -154,7 +158,65 @@ private:
 };
 Trace* StageProbe::trace = nullptr;
 
+// How far the surface inside the glass strays from rest, from the moment the glass is full.
+struct Stillness {
+    double fullAt = -1;
+    float rippleStrength = -1;                     // the constant ripples' disturbance when it filled
+    std::vector<std::pair<double, float>> strays;  // (seconds since full, largest stray in the glass)
+};
+
+class StillnessProbe : public eng::Component {
+public:
+    static Stillness* seen;
+    int ExecutionOrder() const override { return 1000; }
+
+protected:
+    void LateUpdate() override {
+        LiquidManager* lm = LiquidManager::Instance();
+        RippleSurfaceKit::RippleSurface* body = lm ? lm->liquid.Get() : nullptr;
+        GlassRect* glass = lm ? lm->glass.Get() : nullptr;
+        if (!body || !glass || lm->IsFilling()) return;
+        double t = eng::Engine::Current()->GetClock().UnscaledTimeExact();
+        if (seen->fullAt < 0) {
+            seen->fullAt = t;
+            seen->rippleStrength = body->ConstantRipplesDisturbance();
+        }
+        auto corners = glass->Rt()->GetWorldCorners();
+        eng::Affine2 toWorld = body->node().LocalToWorld();
+        float stray = 0;
+        const auto& vertices = body->Vertices();
+        for (int k = 0; k < body->SurfaceVerticesCount(); ++k) {
+            float x = toWorld.Apply({vertices[2 * size_t(k)].x, 0}).x;
+            if (x <= corners[0].x || x >= corners[3].x) continue;  // outside the glass: never seen
+            stray = std::max(stray, std::fabs(body->Surface().Height(k) - body->WaterPositionOfRest()));
+        }
+        seen->strays.push_back({t - seen->fullAt, stray});
+    }
+};
+Stillness* StillnessProbe::seen = nullptr;
+
 }  // namespace
+
+// Left alone, a full glass's surface ripples by itself: within two seconds of the fill it strays
+// from rest by at least a pixel (a 960-pixel screen shows 200 pixels a unit), at the strength
+// the fill gave the ripples from the level.
+TEST(DrinkCycleReplay, TheSurfaceOfAFullGlassMovesByItself) {
+    Stillness seen;
+    StillnessProbe::seen = &seen;
+    Replay<StillnessProbe>("still", 1.0 / 60, 6.0, nullptr);
+    StillnessProbe::seen = nullptr;
+    ASSERT_GE(seen.fullAt, 0) << "the glass filled";
+    EXPECT_NEAR(seen.rippleStrength, (0.98f * LiquidManager::BASE_LIQUID_LEVEL - 0.02f) * 0.02f, 0.001f);
+    float within2 = 0;
+    for (auto [since, stray] : seen.strays)
+        if (since <= 2.0) within2 = std::max(within2, stray);
+    EXPECT_GT(within2, 1.0f / 200) << "the surface stayed flat for two seconds";
+    // And it keeps moving: the last second is not still either.
+    float last = 0;
+    for (auto [since, stray] : seen.strays)
+        if (since >= seen.strays.back().first - 1.0) last = std::max(last, stray);
+    EXPECT_GT(last, 0.5f / 200);
+}
 
 TEST(DrinkCycleReplay, FullGlassPouredOutShakenAndFilledAgain) {
     std::map<int, Sample> samples;

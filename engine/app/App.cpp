@@ -15,6 +15,7 @@
 #include "engine/app/ScriptTargets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/platform/AssetArchive.h"
 #include "engine/platform/Device.h"
 #include "engine/render/Renderer.h"
 #include "engine/resources/Resources.h"
@@ -47,6 +48,21 @@ std::string DefaultAssetRoot(const char* argv0) {
 }
 }  // namespace
 
+void App::UseAssets() {
+    if (assetRoot_.empty()) {
+        Resources::SetSource(SdlAssetSource(""));
+        return;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(assetRoot_, ec)) {
+        Resources::SetRoot(assetRoot_);
+        return;
+    }
+    // One file is the tree packed into an archive, read as a phone reads its package.
+    auto archive = OpenAssetArchive(assetRoot_);
+    Resources::SetSource(archive ? archive.Value() : nullptr);
+}
+
 App* App::Current() {
     return g_app;
 }
@@ -62,6 +78,12 @@ void App::RemoveEventHandler(int id) {
 
 bool App::InitVideo() {
     if (options_.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // A phone's back key is the game's back key (InputBridge): it must not close the activity.
+    // The accelerometer is read as a sensor, not as a joystick, and the game stands upright.
+    // Desktops ignore all three.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_ACCELEROMETER_AS_JOYSTICK, "0");
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log::Error("APP: SDL could not start video: {}", SDL_GetError());
         return false;
@@ -126,7 +148,12 @@ int App::Run(int argc, char** argv, const GameDef& def) {
     Random::Gameplay().Seed(options_.seedGiven
                                 ? options_.seed
                                 : uint64_t(std::chrono::system_clock::now().time_since_epoch().count()));
+#ifdef __ANDROID__
+    // The package's assets, which only SDL can read; --assets still names a folder or an archive.
+    assetRoot_ = options_.assetRoot;
+#else
     assetRoot_ = options_.assetRoot.empty() ? DefaultAssetRoot(argv[0]) : options_.assetRoot;
+#endif
 
     if (!InitVideo()) return 1;
     if (!options_.saveDir.empty()) {
@@ -142,7 +169,7 @@ int App::Run(int argc, char** argv, const GameDef& def) {
     // Every build keeps a capped log in the save folder: the console of a shipped game is quiet,
     // but a player's bug report still carries what happened.
     Log::SetFile((std::filesystem::path(saveDir_) / "game.log").string());
-    Resources::SetRoot(assetRoot_);
+    UseAssets();
     store_ = Store::OpenFolder(saveDir_);
     Store::SetCurrent(store_.get());
     engine_ = std::make_unique<Engine>();

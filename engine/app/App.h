@@ -73,6 +73,8 @@ public:
 
 private:
     bool InitVideo();
+    // The asset tree: a folder, an archive (--assets FILE), or on Android the package's assets.
+    void UseAssets();
     void PumpEvents();
     void Present();
     void TakeScreenshots(float time);

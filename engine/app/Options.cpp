@@ -39,7 +39,7 @@ const char* Options::Usage() {
            "  --screenshot T:FILE   write a PNG of the screen at time T (repeatable)\n"
            "  --lang CODE           the device language (en, ru, ja, zh-CN, ...)\n"
            "  --scene NAME          open one sandbox scene on its own (or start, play: that screen)\n"
-           "  --assets DIR          the asset root\n"
+           "  --assets DIR|FILE     the asset root, or the asset tree packed in one zip archive\n"
            "  --size WxH            window size in pixels\n"
            "  --fps N               frames per second when vsync does not pace the loop (default 60,\n"
            "                        or what the game asks for; 0: no limit). Headless runs with\n"
@@ -97,7 +97,7 @@ Result<Options> Options::Parse(int argc, const char* const* argv) {
         } else if (a == "--scene") {
             if (!value(o.scene)) return Result<Options>::Fail("--scene needs a name");
         } else if (a == "--assets") {
-            if (!value(o.assetRoot)) return Result<Options>::Fail("--assets needs a folder");
+            if (!value(o.assetRoot)) return Result<Options>::Fail("--assets needs a folder or an archive");
         } else if (a == "--size") {
             if (!value(v)) return Result<Options>::Fail("--size needs WxH");
             size_t x = v.find('x');

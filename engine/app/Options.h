@@ -25,7 +25,7 @@ struct Options {
     std::vector<ScreenshotRequest> screenshots;  // --screenshot T:FILE (repeatable)
     std::string lang;                            // --lang CODE
     std::string scene;                           // --scene NAME: a sandbox scene
-    std::string assetRoot;                       // --assets DIR
+    std::string assetRoot;                       // --assets DIR or FILE (an archive)
     int width = 540, height = 960;               // --size WxH: the window (or headless surface) in pixels
     // --fps N: the rate the loop sleeps to when vsync does not pace it (0: no limit); unset, the
     // rate the game asks for (Device::SetTargetFrameRate), else 60.

@@ -18,9 +18,10 @@ namespace {
 constexpr const char* kExtensions[] = {".json", ".xml", ".png", ".txt"};
 constexpr size_t kChunk = 256 * 1024;
 
-std::string& RootStorage() {
-    static std::string root;
-    return root;
+// The current tree; set on the main thread, copied by every load that uses it.
+std::shared_ptr<const AssetSource>& CurrentSource() {
+    static std::shared_ptr<const AssetSource> source;
+    return source;
 }
 
 // A couple of threads are enough: loads are file reads and image decodes, and the phone's other
@@ -101,6 +102,75 @@ std::string Printable(std::string_view path) {
     return out;
 }
 
+// A checked path with its "." and empty parts dropped: "./Data//Plain" is "Data/Plain".
+std::string Normalised(std::string_view path) {
+    std::string out;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        std::string_view part = path.substr(start, end - start);
+        if (!part.empty() && part != ".") {
+            if (!out.empty()) out += '/';
+            out += part;
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+// The asset tree as a folder on disk. Symbolic links are followed, and where they lead must still
+// be under the root.
+class FolderSource final : public AssetSource {
+public:
+    explicit FolderSource(const std::string& root) {
+        std::error_code ec;
+        fs::path p = fs::weakly_canonical(fs::absolute(root, ec), ec);
+        name_ = ec ? root : p.string();
+        if (!fs::is_directory(name_, ec)) Log::Warning("RES: asset root {} is not a folder", name_);
+    }
+    const std::string& Name() const override { return name_; }
+    Lookup Find(const std::string& path) const override { return Real(path).second; }
+    std::string FileOnDisk(const std::string& path) const override {
+        auto [file, lookup] = Real(path);
+        return lookup == Lookup::Found ? file.string() : std::string();
+    }
+    Result<Bytes> Read(const std::string& path, const std::function<void(float)>& progress) const override {
+        auto [file, lookup] = Real(path);
+        if (lookup != Lookup::Found) return Result<Bytes>::Fail(fmt::format("RES: cannot read {}", path));
+        std::ifstream in(file, std::ios::binary);
+        std::error_code ec;
+        uintmax_t expected = fs::file_size(file, ec);
+        if (!in || ec) return Result<Bytes>::Fail(fmt::format("RES: cannot read {}", file.string()));
+        Bytes bytes;
+        bytes.reserve(size_t(expected));
+        // Read to the end rather than trust the size: the file may change under us.
+        for (;;) {
+            size_t old = bytes.size();
+            bytes.resize(old + kChunk);
+            in.read(reinterpret_cast<char*>(bytes.data() + old), std::streamsize(kChunk));
+            bytes.resize(old + size_t(in.gcount()));
+            if (progress && expected > 0) progress(std::min(1.0f, float(bytes.size()) / float(expected)));
+            if (!in) break;
+        }
+        if (in.bad()) return Result<Bytes>::Fail(fmt::format("RES: read error in {}", file.string()));
+        return bytes;
+    }
+
+private:
+    std::pair<fs::path, Lookup> Real(const std::string& path) const {
+        std::error_code ec;
+        fs::path root = fs::canonical(name_, ec);
+        if (ec) root = name_;
+        fs::path candidate = root / fs::path(path);
+        if (!fs::is_regular_file(candidate, ec)) return {{}, Lookup::Missing};
+        fs::path real = fs::canonical(candidate, ec);
+        if (ec || !Inside(real, root)) return {{}, Lookup::Refused};
+        return {real, Lookup::Found};
+    }
+    std::string name_;
+};
+
 }  // namespace
 
 bool ResourceRequestBase::IsDone() const {
@@ -129,87 +199,74 @@ void ResourceRequestBase::MarkDone(std::string error, bool alreadyLogged) {
 }
 
 void Resources::SetRoot(const std::string& root) {
-    if (root.empty()) {
-        RootStorage().clear();
-        return;
-    }
-    std::error_code ec;
-    fs::path p = fs::weakly_canonical(fs::absolute(root, ec), ec);
-    RootStorage() = ec ? root : p.string();
-    if (!fs::is_directory(RootStorage(), ec))
-        Log::Warning("RES: asset root {} is not a folder", RootStorage());
+    CurrentSource() = root.empty() ? nullptr : std::make_shared<FolderSource>(root);
 }
 
-const std::string& Resources::Root() {
-    return RootStorage();
+void Resources::SetSource(std::shared_ptr<const AssetSource> source) {
+    CurrentSource() = std::move(source);
 }
 
-Result<std::string> Resources::ResolveImpl(std::string_view path, bool logMissing) {
+std::string Resources::Root() {
+    const auto& source = CurrentSource();
+    return source ? source->Name() : std::string();
+}
+
+bool Resources::IsOnDisk() {
+    return dynamic_cast<const FolderSource*>(CurrentSource().get()) != nullptr;
+}
+
+Result<Resources::Found> Resources::FindImpl(std::string_view path, bool logMissing) {
+    auto fail = [](std::string message, bool log) {
+        if (log) Log::Error("{}", message);
+        return Result<Found>::Fail(std::move(message));
+    };
     std::string reason = RefusalReason(path);
-    if (!reason.empty()) {
-        std::string message = fmt::format("RES: refused \"{}\": {}", Printable(path), reason);
-        Log::Error("{}", message);
-        return Result<std::string>::Fail(std::move(message));
-    }
-    const std::string& rootText = RootStorage();
-    if (rootText.empty()) {
-        std::string message = fmt::format("RES: no asset root set, cannot load {}", path);
-        Log::Error("{}", message);
-        return Result<std::string>::Fail(std::move(message));
-    }
-    std::error_code ec;
-    fs::path root = fs::canonical(rootText, ec);
-    if (ec) root = rootText;
-    std::string base = (root / fs::path(path)).string();
+    if (!reason.empty()) return fail(fmt::format("RES: refused \"{}\": {}", Printable(path), reason), true);
+    std::shared_ptr<const AssetSource> source = CurrentSource();
+    if (!source) return fail(fmt::format("RES: no asset root set, cannot load {}", path), true);
+    std::string base = Normalised(path);
+    if (base.empty()) return fail(fmt::format("RES: missing resource {}", path), logMissing);
     for (size_t i = 0; i <= std::size(kExtensions); ++i) {
         std::string candidate = i == 0 ? base : base + kExtensions[i - 1];
-        if (!fs::is_regular_file(candidate, ec)) continue;
-        // Symbolic links are followed, and where they lead must still be under the root.
-        fs::path real = fs::canonical(candidate, ec);
-        if (ec || !Inside(real, root)) {
-            std::string message = fmt::format("RES: refused \"{}\": it leads outside the asset root", path);
-            Log::Error("{}", message);
-            return Result<std::string>::Fail(std::move(message));
+        switch (source->Find(candidate)) {
+            case AssetSource::Lookup::Missing:
+                continue;
+            case AssetSource::Lookup::Refused:
+                return fail(fmt::format("RES: refused \"{}\": it leads outside the asset root", path), true);
+            case AssetSource::Lookup::Found:
+                return Found{std::move(source), std::move(candidate)};
         }
-        return real.string();
     }
-    std::string message = fmt::format("RES: missing resource {}", path);
-    if (logMissing) Log::Error("{}", message);
-    return Result<std::string>::Fail(std::move(message));
+    return fail(fmt::format("RES: missing resource {}", path), logMissing);
+}
+
+Result<std::string> Resources::Locate(std::string_view path) {
+    Result<Found> found = FindImpl(path, true);
+    if (!found) return Result<std::string>::Fail(found.ErrorMessage());
+    return std::move(found.Value().path);
 }
 
 Result<std::string> Resources::Resolve(std::string_view path) {
-    return ResolveImpl(path, true);
+    Result<Found> found = FindImpl(path, true);
+    if (!found) return Result<std::string>::Fail(found.ErrorMessage());
+    std::string file = found.Value().source->FileOnDisk(found.Value().path);
+    if (file.empty()) {
+        std::string message =
+            fmt::format("RES: {} is packed in {}, not a file on disk", path, found.Value().source->Name());
+        Log::Error("{}", message);
+        return Result<std::string>::Fail(std::move(message));
+    }
+    return file;
 }
 
 bool Resources::Exists(std::string_view path) {
-    return ResolveImpl(path, false).Ok();
-}
-
-Result<Bytes> Resources::ReadFile(const std::string& file, const std::function<void(float)>& progress) {
-    std::ifstream in(file, std::ios::binary);
-    std::error_code ec;
-    uintmax_t expected = fs::file_size(file, ec);
-    if (!in || ec) return Result<Bytes>::Fail(fmt::format("RES: cannot read {}", file));
-    Bytes bytes;
-    bytes.reserve(size_t(expected));
-    // Read to the end rather than trust the size: the file may change under us.
-    for (;;) {
-        size_t old = bytes.size();
-        bytes.resize(old + kChunk);
-        in.read(reinterpret_cast<char*>(bytes.data() + old), std::streamsize(kChunk));
-        bytes.resize(old + size_t(in.gcount()));
-        if (progress && expected > 0) progress(std::min(1.0f, float(bytes.size()) / float(expected)));
-        if (!in) break;
-    }
-    if (in.bad()) return Result<Bytes>::Fail(fmt::format("RES: read error in {}", file));
-    return bytes;
+    return FindImpl(path, false).Ok();
 }
 
 Result<Bytes> Resources::LoadBytes(std::string_view path) {
-    Result<std::string> file = ResolveImpl(path, true);
-    if (!file) return Result<Bytes>::Fail(file.ErrorMessage());
-    Result<Bytes> bytes = ReadFile(file.Value(), {});
+    Result<Found> found = FindImpl(path, true);
+    if (!found) return Result<Bytes>::Fail(found.ErrorMessage());
+    Result<Bytes> bytes = found.Value().source->Read(found.Value().path, {});
     if (!bytes) Log::Error("{}", bytes.ErrorMessage());
     return bytes;
 }

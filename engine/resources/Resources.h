@@ -1,5 +1,7 @@
 #pragma once
-// Resources: files under the asset root, loaded by relative path, at once or in the background.
+// Resources: files of the asset tree, loaded by relative path, at once or in the background.
+// The tree is a folder (SetRoot) or any other AssetSource (SetSource): one archive, or a phone's
+// packaged assets, which only SDL can read; nothing outside this class opens an asset by itself.
 //
 // Paths are relative to the root with '/' between parts ("Data/CocktailData", "Art/Glasses/Tall").
 // A path may omit its extension: the exact path is tried first, then the path with ".json", ".xml",
@@ -24,10 +26,9 @@
 #include <vector>
 
 #include "engine/core/Result.h"
+#include "engine/resources/AssetSource.h"
 
 namespace eng {
-
-using Bytes = std::vector<uint8_t>;
 
 // What every background request shares, whatever it decodes to.
 class ResourceRequestBase {
@@ -90,10 +91,17 @@ public:
     template <class T>
     using Decoder = std::function<eng::Result<T>(Bytes&& bytes)>;
 
-    // Sets the asset root all paths are relative to (main thread, before loading).
+    // Sets the asset root all paths are relative to (main thread, before loading); an empty root
+    // leaves no tree, and every load fails.
     static void SetRoot(const std::string& root);
-    // The root as set (made absolute); empty until SetRoot.
-    static const std::string& Root();
+    // Reads the tree from another source (main thread, before loading); null leaves no tree.
+    // Loads already running keep the source they started with.
+    static void SetSource(std::shared_ptr<const AssetSource> source);
+    // The tree's name: the root folder as set (made absolute), or the source's name; empty
+    // when there is none.
+    static std::string Root();
+    // True when the tree is a folder on disk, so Resolve gives files.
+    static bool IsOnDisk();
 
     // Reads a whole resource; a refused or missing path is a logged failure.
     static Result<Bytes> LoadBytes(std::string_view path);
@@ -101,7 +109,11 @@ public:
     static Result<std::string> LoadText(std::string_view path);
     // True when the path names a resource under the root (a refused path logs and gives false).
     static bool Exists(std::string_view path);
-    // The absolute file a path resolves to, after the safety checks and the extension search.
+    // The path as the tree stores it, after the safety checks and the extension search
+    // ("./Data//CocktailData" is "Data/CocktailData.json"); any source.
+    static Result<std::string> Locate(std::string_view path);
+    // The absolute file a path resolves to, after the safety checks and the extension search. A
+    // tree that is not a folder has no files: that is a logged failure (use Locate and LoadBytes).
     static Result<std::string> Resolve(std::string_view path);
 
     // Reads a resource in the background.
@@ -114,22 +126,27 @@ public:
     static std::shared_ptr<ResourceRequest<T>> LoadAsync(std::string_view path, Decoder<T> decode);
 
 private:
-    static Result<std::string> ResolveImpl(std::string_view path, bool logMissing);
-    static Result<Bytes> ReadFile(const std::string& file, const std::function<void(float)>& progress);
+    // A path found in a source; the source is kept, so a load ends where it began.
+    struct Found {
+        std::shared_ptr<const AssetSource> source;
+        std::string path;
+    };
+    static Result<Found> FindImpl(std::string_view path, bool logMissing);
     static void Submit(std::function<void()> job);
 };
 
 template <class T>
 std::shared_ptr<ResourceRequest<T>> Resources::LoadAsync(std::string_view path, Decoder<T> decode) {
     auto request = std::make_shared<ResourceRequest<T>>(std::string(path));
-    Result<std::string> file = ResolveImpl(path, true);  // on the caller's thread: it logs
-    if (!file) {
-        request->Finish(eng::Result<T>::Fail(file.ErrorMessage()), true);
+    Result<Found> found = FindImpl(path, true);  // on the caller's thread: it logs
+    if (!found) {
+        request->Finish(eng::Result<T>::Fail(found.ErrorMessage()), true);
         return request;
     }
-    Submit([request, file = std::move(file).Value(), decode = std::move(decode)]() mutable {
+    Submit([request, found = std::move(found).Value(), decode = std::move(decode)]() mutable {
         try {
-            Result<Bytes> bytes = ReadFile(file, [&request](float f) { request->SetProgress(f * 0.9f); });
+            Result<Bytes> bytes =
+                found.source->Read(found.path, [&request](float f) { request->SetProgress(f * 0.9f); });
             if (!bytes) {
                 request->Finish(eng::Result<T>::Fail(bytes.ErrorMessage()), false);
                 return;

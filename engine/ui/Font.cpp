@@ -43,7 +43,16 @@ Result<std::shared_ptr<FontFace>> FontFace::Open(const std::string& file, int in
     using R = Result<std::shared_ptr<FontFace>>;
     auto lib = Library();
     if (!lib) return R::Fail("FreeType could not start");
-    hb_blob_t* blob = hb_blob_create_from_file_or_fail(file.c_str());
+    hb_blob_t* blob = nullptr;
+    if (file.starts_with('/')) {
+        blob = hb_blob_create_from_file_or_fail(file.c_str());
+    } else if (auto bytes = Resources::LoadBytes(file)) {
+        auto* held = new Bytes(std::move(bytes).Value());
+        blob = hb_blob_create_or_fail(reinterpret_cast<const char*>(held->data()), unsigned(held->size()),
+                                      HB_MEMORY_MODE_READONLY, held,
+                                      [](void* p) { delete static_cast<Bytes*>(p); });
+        if (!blob) delete held;
+    }
     if (!blob) return R::Fail("cannot read font file " + file);
     if (index < 0 || unsigned(index) >= hb_face_count(blob)) {
         hb_blob_destroy(blob);
@@ -257,16 +266,20 @@ void FontLibrary::Configure(std::string latinFile, std::string latinBoldFile, st
 }
 
 bool FontLibrary::LoadDefaults() {
-    auto latin = Resources::Resolve("fonts/NotoSans-Regular.ttf");
-    auto cjk = Resources::Resolve("fonts/NotoSansCJK-Regular.ttc");
+    // A folder's fonts are mapped from their files; a packed tree's are read into memory.
+    auto find = [](std::string_view path) {
+        return Resources::IsOnDisk() ? Resources::Resolve(path) : Resources::Locate(path);
+    };
+    auto latin = find("fonts/NotoSans-Regular.ttf");
+    auto cjk = find("fonts/NotoSansCJK-Regular.ttc");
     if (!latin || !cjk) {
         Log::Error(
             "UI: the interface fonts are missing from the asset tree (fonts/NotoSans-Regular.ttf, "
             "fonts/NotoSansCJK-Regular.ttc)");
         return false;
     }
-    auto latinBold = Resources::Resolve("fonts/NotoSans-Bold.ttf");
-    auto cjkBold = Resources::Resolve("fonts/NotoSansCJK-Bold.ttc");
+    auto latinBold = find("fonts/NotoSans-Bold.ttf");
+    auto cjkBold = find("fonts/NotoSansCJK-Bold.ttc");
     Configure(latin.Value(), latinBold ? latinBold.Value() : std::string(), cjk.Value(),
               cjkBold ? cjkBold.Value() : std::string(), 0, 2);
     return true;

@@ -27,7 +27,8 @@ namespace eng {
 
 class FontFace {
 public:
-    // Opens face `index` of a font file (a .ttc holds several).
+    // Opens face `index` of a font file (a .ttc holds several): an absolute file name is mapped
+    // from disk, a relative one is an asset read through Resources (a packed tree has no files).
     static Result<std::shared_ptr<FontFace>> Open(const std::string& file, int index, std::string name);
     ~FontFace();
     FontFace(const FontFace&) = delete;
@@ -162,7 +163,8 @@ class FontLibrary {
 public:
     static FontLibrary& Get();
 
-    // Sets the font files (absolute paths): the Latin and Cyrillic faces, regular and bold, and
+    // Sets the font files (absolute paths, or asset paths when the tree is packed; see
+    // FontFace::Open): the Latin and Cyrillic faces, regular and bold, and
     // the CJK collections with the face indices of Japanese and simplified Chinese. Faces open
     // lazily, on first use of a language that needs them; an empty bold file means none.
     void Configure(std::string latinFile, std::string latinBoldFile, std::string cjkFile,

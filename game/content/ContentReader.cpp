@@ -139,7 +139,7 @@ eng::Result<nlohmann::json> ContentReader::Parse(std::string_view file, std::str
 
 eng::Result<std::string> ContentReader::LoadTableText(std::string_view resourcePath, std::string* fileLabel) {
     std::string label(resourcePath);
-    eng::Result<std::string> file = eng::Resources::Resolve(resourcePath);
+    eng::Result<std::string> file = eng::Resources::Locate(resourcePath);
     if (!file) {
         if (fileLabel) *fileLabel = label;
         return eng::Result<std::string>::Fail(label + ": table not found");

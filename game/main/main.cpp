@@ -1,4 +1,7 @@
-// The cocktail-bar game's entry point.
+// The cocktail-bar game's entry point. On a phone SDL_main.h turns main into the SDL_main that
+// SDL's activity calls; on a desktop it changes nothing.
+#include <SDL_main.h>
+
 #include "engine/app/App.h"
 #include "game/scenes/Scenes.h"
 

@@ -98,6 +98,22 @@ TEST_F(ResourcesTest, PathsResolveOrAreRefused) {
     }
 }
 
+// Locate names a file as the tree stores it, whatever the tree is: no link followed, no "." kept.
+TEST_F(ResourcesTest, LocateGivesThePathAsStored) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"./Data//Plain", "Data/Plain"},
+        {"Data/Alias", "Data/Alias.json"},
+        {"Localization", "Localization.xml"},
+        {"Art/./Bin", "Art/Bin.png"},
+    };
+    for (auto [path, stored] : cases) EXPECT_EQ(Resources::Locate(path).ValueOr("?"), stored) << path;
+    EXPECT_TRUE(Resources::IsOnDisk());
+    eng::LogCapture log;
+    EXPECT_FALSE(Resources::Locate("Data/Escape")) << "the link checks hold for Locate too";
+    EXPECT_FALSE(Resources::Locate("."));
+    EXPECT_EQ(log.Count("RES: "), 2);
+}
+
 TEST_F(ResourcesTest, LoadsBytesAndTextUnchanged) {
     auto bytes = Resources::LoadBytes("Art/Bin");
     ASSERT_TRUE(bytes);

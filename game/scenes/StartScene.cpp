@@ -8,6 +8,7 @@
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
 #include "game/ads/AdsController.h"
+#include "game/ads/offers/RewardedAds.h"
 #include "game/audio/AudioComponent.h"
 #include "game/bar/SelectScreenCocktails.h"
 #include "game/content/CocktailData.h"
@@ -66,13 +67,6 @@ eng::Button* Round(Node* parent, const char* name, const char* art, const char* 
     rt->SetAnchors(anchor, anchor);
     rt->SetAnchoredPosition(pos);
     return b;
-}
-
-// A button that does nothing yet: shown dimmed.
-void NotYet(eng::Button* button) {
-    auto* group = button->node().AddComponent<eng::CanvasGroup>();
-    group->interactable = false;
-    group->SetAlpha(0.55f);
 }
 
 AudioComponent* Music(Node* parent, const char* name, const char* clip) {
@@ -414,13 +408,26 @@ void Build(eng::Scene& scene) {
     tweens->groupStart = start;
     tweens->groupSelect = select;
     BuildStartPage(&start->node(), tweens, manager, rewards);
-    BuildSelectPage(&select->node(), tweens, manager);
-    // Until the coins-for-a-video offer is in the game the add-money button waits, dimmed.
-    if (!manager->offerCoinsForVideo)
-        if (eng::Button* add = tweens->addMoneyButton.Get()) NotYet(add);
+    SelectScreenCocktails* list = BuildSelectPage(&select->node(), tweens, manager);
 
     Node* popups = WindowKit::PopupLayer(canvas);
     WindowKit::UnlockConfirmations(popups);
+    // The coins-for-a-video offer and the carousel's video offers, as on the play screen.
+    WindowKit::RewardedOffers(popups);
+    manager->offerCoinsForVideo = [] {
+        if (MoneyManager* m = MoneyManager::Instance()) m->OfferRewardedAds();
+    };
+    list->offerRewardedVideo = [](SelectScreenCocktails::VideoOffer offer,
+                                  const std::vector<std::string>& values, std::function<void()> onSuccess) {
+        RewardedAds* ads = RewardedAds::Instance();
+        if (!ads) {
+            eng::Log::Warning("SELECT: no rewarded-video offers on this screen");
+            return;
+        }
+        ads->ShowPopup(offer == SelectScreenCocktails::VideoOffer::NotEnoughCoins ? AdsCase::NotEnoughCoins
+                                                                                  : AdsCase::UnlockVideo,
+                       std::move(onSuccess), values);
+    };
     rewards->popupView = WindowKit::DailyRewardWindow(popups);
     WindowKit::Toast(canvas);
 }

@@ -21,15 +21,20 @@
 #include "engine/render/Render.h"
 #include "engine/resources/Resources.h"
 #include "engine/store/Store.h"
+#include "game/bar/view/BarManager.h"
 #include "game/content/CocktailData.h"
 #include "game/content/ContentTables.h"
+#include "game/content/GlassData.h"
 #include "game/content/IngredientData.h"
 #include "game/drink/DrinkController.h"
 #include "game/drink/LiquidManager.h"
 #include "game/drink/ToolsManager.h"
+#include "game/progress/view/MoneyManager.h"
 #include "game/progress/view/QuestManager.h"
 #include "game/scenes/PlayScene.h"
 #include "game/scenes/Scenes.h"
+#include "game/screens/MiscPopup.h"
+#include "game/screens/PopupView.h"
 
 namespace {
 
@@ -119,6 +124,33 @@ struct Reporter {
     int counts = 1;
 };
 
+// Buys the first locked unit of `units` that has a card on the bar's `tab`, as a player does: the
+// bar opened on that tab, the card pressed, "yes" in the confirmation.
+template <class UnitT>
+void BuyFromBar(PlayRig& rig, BarManager::Tab tab, const std::vector<UnitT*>& units, MiscPopup::Case ask) {
+    rig.Full();
+    MoneyManager* money = MoneyManager::Instance();
+    BarManager* bar = rig.Engine().FindObjectOfType<BarManager>();
+    ASSERT_TRUE(money && bar && MiscPopup::Instance());
+    money->RegisterChange(100000);
+    bar->ShowPopup();
+    bar->SetTab(tab);
+    rig.Run(0.5f);
+    BarItem* card = nullptr;
+    for (UnitT* unit : units)
+        for (const auto& c : bar->Cards(tab))
+            if (!card && unit->IsLocked() && c.Get() && c.Get()->node().Name() == unit->alias) card = c.Get();
+    ASSERT_NE(card, nullptr) << "no locked card of that kind on the bar";
+    card->button.Get()->Press();
+    rig.Run(0.5f);
+    PopupYesNo* yes = nullptr;
+    for (auto& setup : MiscPopup::Instance()->caseSettings)
+        if (setup.id == ask) yes = setup.popup.Get();
+    ASSERT_TRUE(yes && yes->node().ActiveInHierarchy()) << "the unlock is asked";
+    yes->btnYes.Get()->Press();
+    rig.Run(0.5f);
+}
+
 const Reporter kReporters[] = {
     {QuestType::Fill, "the glass fills when the screen opens",
      [](PlayRig& rig) {
@@ -163,15 +195,31 @@ const Reporter kReporters[] = {
          }
          EXPECT_TRUE(rig.RunUntil([tools] { return !tools->IsBusy(); }, 5));
      }},
+    {QuestType::BuyStraw, "a straw bought on the bar",
+     [](PlayRig& rig) {
+         BuyFromBar(rig, BarManager::TabIngredients, *IngredientData::Instance()->QueryStraws(),
+                    MiscPopup::Case::UnlockAddition);
+     }},
+    {QuestType::BuyGlass, "a glass bought on the bar",
+     [](PlayRig& rig) {
+         std::vector<GlassData::Unit*> glasses;
+         for (auto& g : GlassData::Instance()->units) glasses.push_back(g.get());
+         BuyFromBar(rig, BarManager::TabGlasses, glasses, MiscPopup::Case::UnlockGlass);
+     }},
+    {QuestType::VideoAds, "a rewarded video for coins pays",
+     [](PlayRig& rig) {
+         rig.Full();
+         ASSERT_NE(MoneyManager::Instance(), nullptr);
+         MoneyManager::Instance()->RegisterRewardForAds();  // what a watched coin video calls
+     }},
 };
 
 // Types whose reporters have no row yet: the drink (its pay is checked by the paid-drink replay;
-// a row here needs the rig to tilt the glass empty), the purchases and the video (the bar), the
-// minigames (not in the game yet).
-const std::set<QuestType> kStillToCome = {
-    QuestType::Drink,      QuestType::BuyFruit, QuestType::BuyStraw,  QuestType::BuyGlass,
-    QuestType::BuySticker, QuestType::VideoAds, QuestType::Minigames,
-};
+// a row here needs the rig to tilt the glass empty), a fruit and a sticker bought (the first
+// cocktail's bar has no locked one of either; the bar's own tests buy them), and the minigames
+// (not in the game yet).
+const std::set<QuestType> kStillToCome = {QuestType::Drink, QuestType::BuyFruit, QuestType::BuySticker,
+                                          QuestType::Minigames};
 
 }  // namespace
 

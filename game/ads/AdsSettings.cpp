@@ -109,17 +109,9 @@ void ReadHouse(const json& root, std::string_view source, HouseAdsSettings& hous
 
 eng::Result<AdsSettings> AdsSettings::Parse(std::string_view text, std::string_view source,
                                             bool allowTestDevices) {
-    auto parsed = JsonText::Parse(text);
-    if (!parsed)
-        return eng::Result<AdsSettings>::Fail(
-            fmt::format("ADS: settings \"{}\" are not valid JSON: {}.", source, parsed.ErrorMessage()));
-    const json& root = parsed.Value().value;
-    if (!root.is_object())
-        return eng::Result<AdsSettings>::Fail(
-            fmt::format("ADS: settings \"{}\" are not a JSON object.", source));
-    for (const auto& key : parsed.Value().duplicateKeys)
-        eng::Log::Warning("ADS: settings \"{}\": \"{}\" is given more than once; the last one is used.",
-                          source, key);
+    auto parsed = JsonText::ParseObject(text, JsonText::SettingsWording("ADS", source));
+    if (!parsed) return eng::Result<AdsSettings>::Fail(parsed.ErrorMessage());
+    const json& root = parsed.Value();
     AdsSettings s;
     try {
         ReadIds(root, "android", s.android);

@@ -136,17 +136,9 @@ void ReadSynthetic(std::string_view source, const json& root, eng::SyntheticCame
 }  // namespace
 
 eng::Result<CameraSettings> CameraSettings::Parse(std::string_view text, std::string_view source) {
-    auto parsed = JsonText::Parse(text);
-    if (!parsed)
-        return eng::Result<CameraSettings>::Fail(
-            fmt::format("CAMERA: settings \"{}\" are not valid JSON: {}.", source, parsed.ErrorMessage()));
-    const json& root = parsed.Value().value;
-    if (!root.is_object())
-        return eng::Result<CameraSettings>::Fail(
-            fmt::format("CAMERA: settings \"{}\" are not a JSON object.", source));
-    for (const auto& key : parsed.Value().duplicateKeys)
-        eng::Log::Warning("CAMERA: settings \"{}\": \"{}\" is given more than once; the last one is used.",
-                          source, key);
+    auto parsed = JsonText::ParseObject(text, JsonText::SettingsWording("CAMERA", source));
+    if (!parsed) return eng::Result<CameraSettings>::Fail(parsed.ErrorMessage());
+    const json& root = parsed.Value();
     CameraSettings s;
     try {
         std::string provider;

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/core/Result.h"
 
 namespace JsonText {
@@ -66,6 +67,35 @@ inline eng::Result<Parsed> Parse(std::string_view text) {
         return eng::Result<Parsed>::Fail(Describe(e));
     }
     return out;
+}
+
+// How a reader words what is wrong with its file. The two-part texts stand around what they
+// report: the parser's reason, or the key given twice.
+struct Wording {
+    std::string notJson[2];
+    std::string notObject;
+    std::string givenTwice[2];  // both empty: a key given twice is kept without a word
+};
+
+// The wording of the settings files: the reader's log tag ("ADS") and the file's name open each line.
+inline Wording SettingsWording(std::string_view tag, std::string_view source) {
+    const std::string file = std::string(tag) + ": settings \"" + std::string(source) + "\"";
+    return {{file + " are not valid JSON: ", "."},
+            file + " are not a JSON object.",
+            {file + ": \"", "\" is given more than once; the last one is used."}};
+}
+
+// A file's text that must hold one JSON object: the object, or the failure in the reader's words.
+// Each key given twice is logged as a warning; the last one is kept.
+inline eng::Result<nlohmann::json> ParseObject(std::string_view text, const Wording& words) {
+    auto parsed = Parse(text);
+    if (!parsed)
+        return eng::Result<nlohmann::json>::Fail(words.notJson[0] + parsed.ErrorMessage() + words.notJson[1]);
+    if (!parsed.Value().value.is_object()) return eng::Result<nlohmann::json>::Fail(words.notObject);
+    if (!words.givenTwice[0].empty() || !words.givenTwice[1].empty())
+        for (const auto& key : parsed.Value().duplicateKeys)
+            eng::Log::Warning("{}{}{}", words.givenTwice[0], key, words.givenTwice[1]);
+    return std::move(parsed.Value().value);
 }
 
 }  // namespace JsonText

@@ -38,12 +38,13 @@ std::string UtcNow() {
 
 eng::Result<DesktopAnalyticsClient::Settings> DesktopAnalyticsClient::ParseSettings(std::string_view text) {
     using R = eng::Result<Settings>;
-    auto parsed = JsonText::Parse(text);
-    if (!parsed) return R::Fail("the settings are not valid JSON: " + parsed.ErrorMessage());
-    const nlohmann::json& root = parsed.Value().value;
-    if (!root.is_object()) return R::Fail("the settings are not a JSON object");
-    for (const auto& key : parsed.Value().duplicateKeys)
-        eng::Log::Warning("ANALYTICS: settings: \"{}\" is given more than once; the last one is used.", key);
+    auto parsed = JsonText::ParseObject(
+        text,
+        {.notJson = {"the settings are not valid JSON: ", ""},
+         .notObject = "the settings are not a JSON object",
+         .givenTwice = {"ANALYTICS: settings: \"", "\" is given more than once; the last one is used."}});
+    if (!parsed) return R::Fail(parsed.ErrorMessage());
+    const nlohmann::json& root = parsed.Value();
     Settings s;
     if (auto it = root.find("readyLatencySeconds"); it != root.end()) {
         if (!it->is_number()) return R::Fail("\"readyLatencySeconds\" must be a number");

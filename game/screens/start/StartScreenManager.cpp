@@ -9,6 +9,7 @@
 #include "game/audio/AudioComponent.h"
 #include "game/audio/AudioManager.h"
 #include "game/content/CocktailData.h"
+#include "game/foundation/JsonText.h"
 #include "game/screens/start/StartScreenTweens.h"
 
 namespace {
@@ -26,11 +27,12 @@ bool StartScreenManager::LoadLinks(const std::string& path) {
         eng::Log::Error("START: cannot read {}: {}", path, text.ErrorMessage());
         return false;
     }
-    nlohmann::json j = nlohmann::json::parse(text.Value(), nullptr, false);
-    if (!j.is_object()) {
+    auto parsed = JsonText::ParseObject(text.Value(), {});
+    if (!parsed) {
         eng::Log::Error("START: {} is not a JSON object", path);
         return false;
     }
+    const nlohmann::json& j = parsed.Value();
     auto page = [&](const char* key, std::string& out) {
         if (!j.contains(key) || !j[key].is_string()) {
             eng::Log::Error("START: {} has no \"{}\"", path, key);

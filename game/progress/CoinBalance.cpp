@@ -1,6 +1,7 @@
 #include "game/progress/CoinBalance.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -74,4 +75,15 @@ void CoinBalance::Load() {
 void CoinBalance::UpdateVisual() {
     if (OnVisualIncome) OnVisualIncome(visualCurrency < m_currency);
     visualCurrency = VisualStep(m_currency, visualCurrency);
+}
+
+void CoinBalance::AdvanceVisual(float seconds) {
+    if (!std::isfinite(seconds) || seconds <= 0) return;
+    // Rounded, not floored: a frame a little shorter than a step's time still takes its step, and
+    // the steps taken never drift from the time shown by more than half a step.
+    visualStepsOwed_ += double(seconds) * VISUAL_STEPS_PER_SECOND;
+    const double due = std::floor(visualStepsOwed_ + 0.5);
+    visualStepsOwed_ -= due;
+    const int steps = int(std::min<double>(due, MAX_VISUAL_STEPS));
+    for (int i = 0; i < steps; ++i) UpdateVisual();
 }

@@ -17,6 +17,8 @@ public:
     static constexpr const char* PREFS_CODE = "Scores";
     static constexpr int DEFAULT_CURRENCY = 0;
     static constexpr int VISUAL_LATENCY = 7;
+    static constexpr int VISUAL_STEPS_PER_SECOND = 60;
+    static constexpr int MAX_VISUAL_STEPS = 30;
 
     // Loads the stored balance from the current store; the shown value starts equal to it.
     CoinBalance();
@@ -40,6 +42,10 @@ public:
     void Load();
     // One display step: raises OnVisualIncome, then moves visualCurrency towards Currency.
     void UpdateVisual();
+    // The display steps due after `seconds` more of shown time, VISUAL_STEPS_PER_SECOND of them a
+    // second whatever the frame rate (one a frame at 60 frames a second); at most
+    // MAX_VISUAL_STEPS at once, so a long stall does not jump the count.
+    void AdvanceVisual(float seconds);
 
     // a + b in 64 bits, saturated to the 32-bit range.
     static int AddSaturated(int a, int b);
@@ -58,4 +64,6 @@ public:
 
 private:
     int m_currency = DEFAULT_CURRENCY;
+    // Steps owed by the time shown so far, less those taken: within half a step of zero.
+    double visualStepsOwed_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,6 +123,31 @@ TEST_F(Money, ASmallGainTicksByOne) {
     CoinBalance money;
     money.RegisterChange(7);
     EXPECT_EQ(Steps(money, 8), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 7}));
+}
+
+TEST_F(Money, ShownTimeIsWorthSixtyStepsASecondAndNeverAFlood) {
+    store->SetInt("Scores", 100);
+    CoinBalance money;
+    money.RegisterChange(40);  // a gap below 49: one coin a step
+    struct Row {
+        float seconds;
+        int shown;
+    };
+    const Row timeline[] = {
+        {1.0f / 60, 101},  // one step's time: one step
+        {0.004f, 101},     // a quarter of a step is owed
+        {0.004f, 101},     // just under half
+        {0.004f, 102},     // past half: the step is taken, a little ahead of the time
+        {std::numeric_limits<float>::quiet_NaN(), 102},
+        {-1.0f, 102},
+        {std::numeric_limits<float>::infinity(), 102},
+        {1e9f, 132},  // thirty steps at the most
+        {1.0f, 140},  // no step past the real balance
+    };
+    for (const Row& row : timeline) {
+        money.AdvanceVisual(row.seconds);
+        EXPECT_EQ(money.visualCurrency, row.shown) << "after " << row.seconds << " s more";
+    }
 }
 
 TEST_F(Money, ChangesSaturateAndReportWhatWasAppliedToAnalyticsFirst) {

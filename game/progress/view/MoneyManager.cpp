@@ -33,7 +33,20 @@ MoneyManager* MoneyManager::Instance() {
 
 void MoneyManager::UpdateVisual() {
     CoinBalance::UpdateVisual();
-    if (eng::Text* label = currencyText.Get()) label->SetText(std::to_string(visualCurrency));
+    ShowOnLabel();
+}
+
+void MoneyManager::Update() {
+    if (eng::Engine* engine = eng::Engine::Current()) AdvanceVisual(engine->GetClock().UnscaledDeltaTime());
+    ShowOnLabel();
+}
+
+void MoneyManager::ShowOnLabel() {
+    eng::Text* label = currencyText.Get();
+    if (!label || (label == labelShown_.Get() && visualCurrency == valueShown_)) return;
+    labelShown_ = label;
+    valueShown_ = visualCurrency;
+    label->SetText(std::to_string(visualCurrency));
 }
 
 void MoneyManager::OfferRewardedAds() {

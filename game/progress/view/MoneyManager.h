@@ -1,7 +1,8 @@
 #pragma once
 // The coin balance on a screen: the coin rules (CoinBalance) as a scene component, reached through
-// Instance(). Each frame it takes one display step and writes the shown value into currencyText;
-// every registered change is sent to analytics (EarnCoins).
+// Instance(). Each frame it takes the display steps due (60 a second, whatever the frame rate) and
+// writes the shown value into currencyText; every registered change is sent to analytics
+// (EarnCoins).
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/ui/Text.h"
@@ -33,5 +34,11 @@ public:
     eng::Ref<AudioComponent> rewardAudio;
 
 protected:
-    void Update() override { UpdateVisual(); }
+    // The display steps the frame's time is worth, then the label, written only when it changed.
+    void Update() override;
+
+private:
+    void ShowOnLabel();
+    eng::Ref<eng::Text> labelShown_;
+    int valueShown_ = 0;
 };

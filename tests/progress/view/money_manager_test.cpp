@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -39,6 +40,33 @@ TEST_F(MoneyView, TheLabelCountsOneStepPerFrame) {
         shown.push_back(label->GetText());
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"2", "1", "1"}));
+}
+
+TEST_F(MoneyView, TheLabelCountsAtTheSameSpeedAtEveryFrameRate) {
+    // A gain of 40 counts by one a step, 60 steps a second: half a second shows 30 of it, however
+    // the half second is cut into frames; a stall is worth what the clock lets a frame be (1/3 s).
+    struct Row {
+        float frame;  // seconds
+        int frames, shown;
+    };
+    const Row rows[] = {
+        {1.0f / 60, 30, 130},  {1.0f / 30, 15, 130}, {1.0f / 120, 60, 130},
+        {1.0f / 144, 72, 130}, {0.016f, 31, 130},    {2.0f, 1, 120},  // a stall
+        {0.0f, 5, 100},                                               // frames of no time
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.frames << " frames of " << row.frame << " s");
+        store->SetInt("Scores", 100);
+        MoneyManager* money = Make();
+        auto* label = engine.CreateNode("label")->AddComponent<eng::Text>();
+        money->currencyText = label;
+        money->RegisterChange(40);
+        for (int i = 0; i < row.frames; ++i) engine.Frame(row.frame);
+        EXPECT_EQ(money->visualCurrency, row.shown);
+        EXPECT_EQ(label->GetText(), std::to_string(row.shown));
+        engine.DestroyImmediate(money->GetNode());
+        engine.DestroyImmediate(label->GetNode());
+    }
 }
 
 TEST_F(MoneyView, EveryChangeIsSentToAnalytics) {

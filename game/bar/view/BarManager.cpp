@@ -153,6 +153,23 @@ BarItem* BarManager::ObtainCard(Pool::ItemLabel label, eng::Node* parent,
     return card;
 }
 
+void BarManager::WireClick(BarItem& card, LockableDataUnit& unit, MiscPopup::Case ask, int price,
+                           std::function<void()> afterBuy, std::function<void(BarManager&)> use) {
+    eng::Ref<BarManager> self(this);
+    LockableDataUnit* u = &unit;
+    card.OnClickCallback = [self, u, ask, price, afterBuy = std::move(afterBuy), use = std::move(use)] {
+        BarManager* bar = self.Get();
+        if (!bar) return;
+        bar->OnBarItemClick([u] { return u->IsLocked(); },
+                            [self, u, ask, price, afterBuy] {
+                                if (BarManager* b = self.Get()) b->Unlock(*u, ask, price, afterBuy);
+                            },
+                            [self, use] {
+                                if (BarManager* b = self.Get()) use(*b);
+                            });
+    };
+}
+
 BarItem* BarManager::AddIngredientToBar(IngredientData::Unit& unit, eng::Node* parent, int price) {
     EnsureShopSprite(unit.shopSprite, unit.shopSpritePath);
     BarItem* card = ObtainCard(Pool::ItemLabel::BarItemIngredient, parent, unit.shopSprite, unit, price,
@@ -171,22 +188,12 @@ BarItem* BarManager::AddIngredientToBar(IngredientData::Unit& unit, eng::Node* p
         else if (Contains(data->QueryStraws(), u))
             Count(QuestType::BuyStraw);
     });
-    eng::Ref<BarManager> self(this);
-    card->OnClickCallback = [self, u, price] {
-        BarManager* bar = self.Get();
-        if (!bar) return;
-        bar->OnBarItemClick([u] { return u->IsLocked(); },
-                            [self, u, price] {
-                                if (BarManager* b = self.Get())
-                                    b->Unlock(*u, MiscPopup::Case::UnlockAddition, price, [u] {
-                                        if (IngredientData* data = IngredientData::Instance())
-                                            data->UnlockForAnalytics(u);
-                                    });
-                            },
-                            [self, u] {
-                                if (BarManager* b = self.Get()) b->AddToGlass(*u);
-                            });
-    };
+    WireClick(
+        *card, unit, MiscPopup::Case::UnlockAddition, price,
+        [u] {
+            if (IngredientData* data = IngredientData::Instance()) data->UnlockForAnalytics(u);
+        },
+        [u](BarManager& bar) { bar.AddToGlass(*u); });
     return card;
 }
 
@@ -207,23 +214,13 @@ BarItem* BarManager::AddGlassToBar(GlassData::Unit& unit, eng::Node* parent, int
         BarItem* c = cardRef.Get();
         if (bar && c) bar->OnGlassMarked(*c, *u, marked);
     });
-    card->OnClickCallback = [self, u, price] {
-        BarManager* bar = self.Get();
-        if (!bar) return;
-        bar->OnBarItemClick([u] { return u->IsLocked(); },
-                            [self, u, price] {
-                                if (BarManager* b = self.Get())
-                                    b->Unlock(*u, MiscPopup::Case::UnlockGlass, price, [] {
-                                        AnalyticsManager::Send(AnalyticsManager::Event::UnlockGlass);
-                                    });
-                            },
-                            [self, u] {
-                                if (BarManager* b = self.Get()) {
-                                    b->MarkGlassSelected.Emit(u);
-                                    Play(b->glassSelectSound);
-                                }
-                            });
-    };
+    WireClick(
+        *card, unit, MiscPopup::Case::UnlockGlass, price,
+        [] { AnalyticsManager::Send(AnalyticsManager::Event::UnlockGlass); },
+        [u](BarManager& bar) {
+            bar.MarkGlassSelected.Emit(u);
+            Play(bar.glassSelectSound);
+        });
     return card;
 }
 
@@ -260,20 +257,10 @@ BarItem* BarManager::AddStickerToBar(StickerData::Unit& unit, eng::Node* parent,
         BarItem* c = cardRef.Get();
         if (bar && c) bar->OnStickerMarked(*c, *u, marked);
     });
-    card->OnClickCallback = [self, u, price] {
-        BarManager* bar = self.Get();
-        if (!bar) return;
-        bar->OnBarItemClick([u] { return u->IsLocked(); },
-                            [self, u, price] {
-                                if (BarManager* b = self.Get())
-                                    b->Unlock(*u, MiscPopup::Case::UnlockSticker, price, [] {
-                                        AnalyticsManager::Send(AnalyticsManager::Event::UnlockSticker);
-                                    });
-                            },
-                            [self, u] {
-                                if (BarManager* b = self.Get()) b->MarkStickerSelected.Emit(u);
-                            });
-    };
+    WireClick(
+        *card, unit, MiscPopup::Case::UnlockSticker, price,
+        [] { AnalyticsManager::Send(AnalyticsManager::Event::UnlockSticker); },
+        [u](BarManager& bar) { bar.MarkStickerSelected.Emit(u); });
     return card;
 }
 

@@ -105,6 +105,10 @@ private:
                         LockableDataUnit& unit, int price, eng::Signal<bool>& activeAll, Tab tab);
     // The unlock flow of a locked card of price P.
     void Unlock(LockableDataUnit& unit, MiscPopup::Case popupCase, int price, std::function<void()> afterBuy);
+    // A card's click: a locked unit is offered for `price` (`afterBuy` runs once it is bought), an
+    // unlocked one is put to `use`.
+    void WireClick(BarItem& card, LockableDataUnit& unit, MiscPopup::Case ask, int price,
+                   std::function<void()> afterBuy, std::function<void(BarManager&)> use);
     void Buy(LockableDataUnit& unit, int price, const std::function<void()>& afterBuy);
     void OfferVideo(int price);
     void OnGlassMarked(BarItem& card, GlassData::Unit& unit, const GlassData::Unit* marked);

@@ -20,7 +20,7 @@
 #include "game/liquid/RippleSurface.h"
 #include "game/scenes/Scenes.h"
 #include "tests/ads/FakeAdsSdk.h"
-#include "tests/render/GlContext.h"
+#include "tests/scenes/GameRun.h"
 
 namespace {
 
@@ -61,10 +61,9 @@ PlayRun PlayFrom(const std::string& assets, const char* tag) {
     fs::remove_all(dir);
     std::string saveDir = (dir / "save").string();
     // 3.6 s: the glass has filled by then.
-    const char* argv[] = {"game",       "--headless",    "--fixed-dt", "0.0166667",
-                          "--frames",   "216",           "--seed",     "7",
-                          "--assets",   assets.c_str(),  "--size",     "270x480",
-                          "--save-dir", saveDir.c_str(), "--scene",    "play"};
+    const std::vector<std::string> args = {"--headless", "--fixed-dt", "0.0166667", "--frames", "216",
+                                           "--seed",     "7",          "--assets",  assets,     "--size",
+                                           "270x480",    "--save-dir", saveDir,     "--scene",  "play"};
     // The font library and the glyph atlas outlive a run: forget the last run's fonts, so these
     // come from this run's tree.
     eng::FontLibrary::Get().Reset();
@@ -76,23 +75,16 @@ PlayRun PlayFrom(const std::string& assets, const char* tag) {
         std::lock_guard lock(mutex);
         if (level != eng::LogLevel::Info) run.trouble.emplace_back(line);
     });
-    eng::GameDef def = GameScenes::Definition();
-    auto setup = def.setup;
-    def.setup = [setup](eng::App& app) {
-        testgl::PinDriverLibraries();
-        int first = setup(app);
-        // The house ads fail now and then on purpose; the scripted SDK answers the same each run.
-        if (auto* ads = app.GetEngine().FindObjectOfType<AdsController>(true))
-            ads->sdk = std::make_shared<fakeads::FakeAdsSdk>();
-        eng::Node* probe = app.GetEngine().CreateNode("Probe");
-        app.GetEngine().KeepAcrossLoads(probe);
-        probe->AddComponent<PlayProbe>();
-        return first;
-    };
-    {
-        eng::App app;
-        EXPECT_EQ(app.Run(int(std::size(argv)), const_cast<char**>(argv), def), 0) << tag;
-    }
+    EXPECT_EQ(gamerun::Run(args,
+                           [](eng::App& app) {
+                               // The house ads fail now and then on purpose; the scripted SDK
+                               // answers the same each run.
+                               if (auto* ads = app.GetEngine().FindObjectOfType<AdsController>(true))
+                                   ads->sdk = std::make_shared<fakeads::FakeAdsSdk>();
+                               gamerun::AddProbe<PlayProbe>(app);
+                           }),
+              0)
+        << tag;
     eng::Log::RemoveSink(sink);
     PlayProbe::run = nullptr;
     fs::remove_all(dir);

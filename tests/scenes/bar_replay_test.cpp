@@ -15,7 +15,7 @@
 #include "game/bar/view/BarManager.h"
 #include "game/progress/view/MoneyManager.h"
 #include "game/scenes/Scenes.h"
-#include "tests/render/GlContext.h"
+#include "tests/scenes/GameRun.h"
 
 namespace {
 
@@ -51,27 +51,13 @@ protected:
 Seen* BarProbe::seen = nullptr;
 
 Seen RunGame(const std::string& saveDir, std::vector<std::string> args) {
-    std::vector<std::string> all = {"game",     "--headless",        "--fixed-dt", "0.0166667",
-                                    "--assets", BAR_TEST_ASSET_ROOT, "--save-dir", saveDir,
-                                    "--size",   "540x960",           "--scene",    "play"};
+    std::vector<std::string> all = {"--headless",        "--fixed-dt", "0.0166667", "--assets",
+                                    BAR_TEST_ASSET_ROOT, "--save-dir", saveDir,     "--size",
+                                    "540x960",           "--scene",    "play"};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    argv.reserve(all.size());
-    for (auto& a : all) argv.push_back(a.data());
     Seen seen;
     BarProbe::seen = &seen;
-    eng::GameDef def = GameScenes::Definition();
-    auto setup = def.setup;
-    def.setup = [setup](eng::App& app) {
-        testgl::PinDriverLibraries();
-        int first = setup(app);
-        eng::Node* probe = app.GetEngine().CreateNode("Bar Probe");
-        app.GetEngine().KeepAcrossLoads(probe);
-        probe->AddComponent<BarProbe>();
-        return first;
-    };
-    eng::App app;
-    EXPECT_EQ(app.Run(int(argv.size()), argv.data(), def), 0);
+    EXPECT_EQ(gamerun::Run(all, [](eng::App& app) { gamerun::AddProbe<BarProbe>(app, "Bar Probe"); }), 0);
     BarProbe::seen = nullptr;
     return seen;
 }

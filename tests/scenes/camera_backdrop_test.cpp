@@ -8,17 +8,16 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "engine/app/App.h"
 #include "engine/core/Core.h"
 #include "engine/render/Texture.h"
 #include "game/scenes/Scenes.h"
 #include "tests/TestNeeds.h"
 #include "tests/render/GlContext.h"
 #include "tests/render/Golden.h"
+#include "tests/scenes/GameRun.h"
 
 namespace {
 
@@ -78,20 +77,10 @@ TEST(CameraBackdrop, TheLiquidBendsTheCameraPictureBehindIt) {
                                                "2.5 tap Close Settings Button\n";
     std::string save = (dir / "save").string(), script = (dir / "camera_on.script").string();
     std::string shot = "4.5:" + (dir / "camera_on.png").string();
-    const char* argv[] = {"game",     "--headless",   "--fixed-dt",        "0.0166667",  "--frames",
-                          "290",      "--assets",     BAR_TEST_ASSET_ROOT, "--save-dir", save.c_str(),
-                          "--script", script.c_str(), "--scene",           "play",       "--seed",
-                          "7",        "--screenshot", shot.c_str()};
-    eng::GameDef def = GameScenes::Definition();
-    auto setup = def.setup;
-    def.setup = [setup](eng::App& app) {
-        testgl::PinDriverLibraries();
-        return setup(app);
-    };
-    {
-        eng::App app;
-        ASSERT_EQ(app.Run(int(std::size(argv)), const_cast<char**>(argv), def), 0);
-    }
+    ASSERT_EQ(gamerun::Run({"--headless", "--fixed-dt", "0.0166667", "--frames", "290", "--assets",
+                            BAR_TEST_ASSET_ROOT, "--save-dir", save, "--script", script, "--scene", "play",
+                            "--seed", "7", "--screenshot", shot}),
+              0);
     Picture p = ReadPng(dir / "camera_on.png");
     ASSERT_EQ(p.w, 540) << "no screenshot";
     ASSERT_EQ(p.h, 960);

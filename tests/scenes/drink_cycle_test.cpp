@@ -27,7 +27,7 @@
 #include "game/progress/view/MoneyManager.h"
 #include "game/scenes/Scenes.h"
 #include "game/screens/PopupAnimation.h"
-#include "tests/render/GlContext.h"
+#include "tests/scenes/GameRun.h"
 
 namespace {
 
@@ -93,25 +93,23 @@ void Replay(const char* tag, double frameTime, double seconds, const char* scrip
     // clock never runs behind the script's times by a rounding.
     float step = float(frameTime);
     if (double(step) < frameTime) step = std::nextafter(step, 1.0f);
-    std::string dt = fmt::format("{:.9g}", step);
-    std::string frames = std::to_string(std::lround(seconds / frameTime));
-    std::vector<const char*> argv = {
-        "game",    "--headless", "--fixed-dt",        dt.c_str(),   "--frames",      frames.c_str(), "--seed",
-        "7",       "--assets",   BAR_TEST_ASSET_ROOT, "--save-dir", saveDir.c_str(), "--size",       size,
-        "--scene", "play"};
-    if (scriptName) argv.insert(argv.end(), {"--script", script.c_str()});
-    eng::GameDef def = GameScenes::Definition();
-    auto setup = def.setup;
-    def.setup = [setup](eng::App& app) {
-        testgl::PinDriverLibraries();
-        int first = setup(app);
-        eng::Node* probe = app.GetEngine().CreateNode("Probe");
-        app.GetEngine().KeepAcrossLoads(probe);
-        probe->AddComponent<P>();
-        return first;
-    };
-    eng::App app;
-    ASSERT_EQ(app.Run(int(argv.size()), const_cast<char**>(argv.data()), def), 0);
+    std::vector<std::string> args = {"--headless",
+                                     "--fixed-dt",
+                                     fmt::format("{:.9g}", step),
+                                     "--frames",
+                                     std::to_string(std::lround(seconds / frameTime)),
+                                     "--seed",
+                                     "7",
+                                     "--assets",
+                                     BAR_TEST_ASSET_ROOT,
+                                     "--save-dir",
+                                     saveDir,
+                                     "--size",
+                                     size,
+                                     "--scene",
+                                     "play"};
+    if (scriptName) args.insert(args.end(), {"--script", script});
+    ASSERT_EQ(gamerun::Run(args, [](eng::App& app) { gamerun::AddProbe<P>(app); }), 0);
     fs::remove_all(dir);
 }
 

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,8 +18,8 @@
 #include "game/drink/LiquidManager.h"
 #include "game/liquid/RippleSurface.h"
 #include "game/scenes/Scenes.h"
-#include "tests/render/GlContext.h"
 #include "tests/render/Golden.h"
+#include "tests/scenes/GameRun.h"
 
 namespace {
 
@@ -70,31 +69,18 @@ TEST(DrinkLook, FloatersHalfUnderTheSurfaceAreSeenThroughTheDrink) {
     std::string shot = (dir / "floaters.png").string();
     std::string shotArg = "6.5:" + shot;
     std::string script = std::string(BAR_SOURCE_ROOT) + "/tests/scenes/fixtures/floaters_in_drink.script";
-    const char* argv[] = {"game",       "--headless",    "--fixed-dt",   "0.0166667",
-                          "--frames",   "400",           "--seed",       "7",
-                          "--script",   script.c_str(),  "--assets",     BAR_TEST_ASSET_ROOT,
-                          "--save-dir", saveDir.c_str(), "--size",       "270x480",
-                          "--scene",    "play",          "--screenshot", shotArg.c_str()};
+    const std::vector<std::string> args = {
+        "--headless", "--fixed-dt", "0.0166667", "--frames",          "400",        "--seed", "7",
+        "--script",   script,       "--assets",  BAR_TEST_ASSET_ROOT, "--save-dir", saveDir,  "--size",
+        "270x480",    "--scene",    "play",      "--screenshot",      shotArg};
     Seen seen;
     LookProbe::seen = &seen;
     LookProbe::at = 6.5;
-    eng::GameDef def = GameScenes::Definition();
-    auto setup = def.setup;
-    def.setup = [setup](eng::App& app) {
-        testgl::PinDriverLibraries();
-        int first = setup(app);
-        eng::Node* probe = app.GetEngine().CreateNode("Probe");
-        app.GetEngine().KeepAcrossLoads(probe);
-        probe->AddComponent<LookProbe>();
-        return first;
-    };
     // The developers' tap drop puts three seeded additions in the glass without the bar in the way.
     ::setenv("BAR_DEV_TAP_DROP", "1", 1);
-    {
-        eng::App app;
-        ASSERT_EQ(app.Run(int(std::size(argv)), const_cast<char**>(argv), def), 0);
-    }
+    const int exit = gamerun::Run(args, [](eng::App& app) { gamerun::AddProbe<LookProbe>(app); });
     ::unsetenv("BAR_DEV_TAP_DROP");
+    ASSERT_EQ(exit, 0);
     LookProbe::seen = nullptr;
 
     ASSERT_TRUE(seen.sampled);

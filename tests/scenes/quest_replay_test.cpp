@@ -18,7 +18,7 @@
 #include "game/progress/view/QuestView.h"
 #include "game/scenes/Scenes.h"
 #include "game/screens/PopupView.h"
-#include "tests/render/GlContext.h"
+#include "tests/scenes/GameRun.h"
 
 namespace {
 
@@ -75,26 +75,12 @@ Trace* QuestProbe::trace = nullptr;
 Trace RunGame(const std::string& saveDir, const std::string& script, int frames) {
     Trace trace;
     QuestProbe::trace = &trace;
-    std::string count = std::to_string(frames);
-    std::vector<std::string> all = {
-        "game",    "--headless", "--fixed-dt",        "0.016666668", "--frames", count,    "--seed",
-        "7",       "--assets",   BAR_TEST_ASSET_ROOT, "--save-dir",  saveDir,    "--size", "540x960",
-        "--scene", "play"};
-    if (!script.empty()) all.insert(all.end(), {"--script", script});
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    eng::GameDef def = GameScenes::Definition();
-    auto setup = def.setup;
-    def.setup = [setup](eng::App& app) {
-        testgl::PinDriverLibraries();
-        int first = setup(app);
-        eng::Node* probe = app.GetEngine().CreateNode("Probe");
-        app.GetEngine().KeepAcrossLoads(probe);
-        probe->AddComponent<QuestProbe>();
-        return first;
-    };
-    eng::App app;
-    EXPECT_EQ(app.Run(int(argv.size()), argv.data(), def), 0);
+    std::vector<std::string> args = {
+        "--headless", "--fixed-dt", "0.016666668", "--frames",          std::to_string(frames),
+        "--seed",     "7",          "--assets",    BAR_TEST_ASSET_ROOT, "--save-dir",
+        saveDir,      "--size",     "540x960",     "--scene",           "play"};
+    if (!script.empty()) args.insert(args.end(), {"--script", script});
+    EXPECT_EQ(gamerun::Run(args, [](eng::App& app) { gamerun::AddProbe<QuestProbe>(app); }), 0);
     QuestProbe::trace = nullptr;
     return trace;
 }

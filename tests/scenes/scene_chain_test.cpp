@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/app/App.h"
 #include "engine/core/Core.h"
 #include "engine/ui/UI.h"
 #include "game/ads/AdsController.h"
@@ -16,7 +15,7 @@
 #include "game/screens/InterScreen.h"
 #include "game/screens/LoadingScreenManager.h"
 #include "tests/ads/FakeAdsSdk.h"
-#include "tests/render/GlContext.h"
+#include "tests/scenes/GameRun.h"
 
 namespace {
 
@@ -78,31 +77,23 @@ TEST(SceneChain, LoadingScreenFadesToStartWithAnInterstitialWhileBlack) {
     fs::path dir = fs::temp_directory_path() / ("bar-chain-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     std::string saveDir = (dir / "save").string();
-    const char* argv[] = {"game",       "--headless",    "--fixed-dt", "0.0166667",
-                          "--frames",   "3000",          "--assets",   BAR_TEST_ASSET_ROOT,
-                          "--save-dir", saveDir.c_str(), "--size",     "270x480"};
+    const std::vector<std::string> args = {
+        "--headless",        "--fixed-dt", "0.0166667", "--frames", "3000",   "--assets",
+        BAR_TEST_ASSET_ROOT, "--save-dir", saveDir,     "--size",   "270x480"};
     Seen seen;
     ChainProbe::seen = &seen;
     auto sdk = std::make_shared<fakeads::FakeAdsSdk>();
-    eng::GameDef def = GameScenes::Definition();
-    auto setup = def.setup;
-    def.setup = [setup, sdk](eng::App& app) {
-        testgl::PinDriverLibraries();
-        int first = setup(app);
-        eng::Engine& engine = app.GetEngine();
-        // The house ads answer in real time; the scripted SDK has an ad ready at once.
-        // Every switch may show one here, the first one too.
-        if (auto* ads = engine.FindObjectOfType<AdsController>(true)) {
-            ads->sdk = sdk;
-            ads->rules = {{AdsController::AdsEvent::SceneAndPopup, 0, 1, 0.0f}};
-        }
-        eng::Node* probe = engine.CreateNode("Probe");
-        engine.KeepAcrossLoads(probe);
-        probe->AddComponent<ChainProbe>()->sdk = sdk;
-        return first;
-    };
-    eng::App app;
-    ASSERT_EQ(app.Run(int(std::size(argv)), const_cast<char**>(argv), def), 0);
+    ASSERT_EQ(gamerun::Run(args,
+                           [sdk](eng::App& app) {
+                               // The house ads answer in real time; the scripted SDK has an ad ready
+                               // at once. Every switch may show one here, the first one too.
+                               if (auto* ads = app.GetEngine().FindObjectOfType<AdsController>(true)) {
+                                   ads->sdk = sdk;
+                                   ads->rules = {{AdsController::AdsEvent::SceneAndPopup, 0, 1, 0.0f}};
+                               }
+                               gamerun::AddProbe<ChainProbe>(app)->sdk = sdk;
+                           }),
+              0);
     ChainProbe::seen = nullptr;
 
     EXPECT_GT(seen.loadingFrames, 0) << "the game opens on the loading screen";

@@ -19,7 +19,7 @@
 #include "game/drink/LiquidManager.h"
 #include "game/liquid/RippleSurface.h"
 #include "game/scenes/Scenes.h"
-#include "tests/render/GlContext.h"
+#include "tests/scenes/GameRun.h"
 
 namespace {
 
@@ -56,32 +56,16 @@ Seen* VisitProbe::seen = nullptr;
 
 int Visit(const std::string& saveDir, const char* script, const char* fakeTime, Seen& seen) {
     std::string scriptPath = std::string(BAR_SOURCE_ROOT) + "/tests/scenes/fixtures/" + script;
-    const char* argv[] = {"game",        "--headless",
-                          "--fixed-dt",  "0.0166667",
-                          "--frames",    "1500",
-                          "--seed",      "7",
-                          "--script",    scriptPath.c_str(),
-                          "--assets",    BAR_TEST_ASSET_ROOT,
-                          "--save-dir",  saveDir.c_str(),
-                          "--size",      "270x480",
-                          "--fake-time", fakeTime};
     VisitProbe::seen = &seen;
-    eng::GameDef def = GameScenes::Definition();
-    auto setup = def.setup;
-    def.setup = [setup](eng::App& app) {
-        testgl::PinDriverLibraries();
-        int first = setup(app);
-        eng::Engine& engine = app.GetEngine();
-        // No interstitial covers the screens the script taps on.
-        if (auto* ads = engine.FindObjectOfType<AdsController>(true))
-            ads->rules = {{AdsController::AdsEvent::SceneAndPopup, 1000, 1, 0.0f}};
-        eng::Node* probe = engine.CreateNode("Probe");
-        engine.KeepAcrossLoads(probe);
-        probe->AddComponent<VisitProbe>();
-        return first;
-    };
-    eng::App app;
-    int status = app.Run(int(std::size(argv)), const_cast<char**>(argv), def);
+    int status = gamerun::Run({"--headless", "--fixed-dt", "0.0166667", "--frames", "1500", "--seed", "7",
+                               "--script", scriptPath, "--assets", BAR_TEST_ASSET_ROOT, "--save-dir", saveDir,
+                               "--size", "270x480", "--fake-time", fakeTime},
+                              [](eng::App& app) {
+                                  // No interstitial covers the screens the script taps on.
+                                  if (auto* ads = app.GetEngine().FindObjectOfType<AdsController>(true))
+                                      ads->rules = {{AdsController::AdsEvent::SceneAndPopup, 1000, 1, 0.0f}};
+                                  gamerun::AddProbe<VisitProbe>(app);
+                              });
     VisitProbe::seen = nullptr;
     return status;
 }

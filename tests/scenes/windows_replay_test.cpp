@@ -11,7 +11,7 @@
 #include "engine/core/Core.h"
 #include "game/scenes/Scenes.h"
 #include "game/screens/EscapeBehaviour.h"
-#include "tests/render/GlContext.h"
+#include "tests/scenes/GameRun.h"
 
 namespace {
 
@@ -48,27 +48,12 @@ std::vector<Sample> RunGame(std::vector<std::string> args, const std::string& na
     fs::path dir = fs::temp_directory_path() / ("bar-windows-" + name + std::to_string(::getpid()));
     fs::remove_all(dir);
     std::string saveDir = (dir / "save").string();
-    std::vector<std::string> all = {
-        "game",       "--headless", "--fixed-dt", "0.0166667", "--assets", BAR_TEST_ASSET_ROOT,
-        "--save-dir", saveDir,      "--size",     "270x480"};
+    std::vector<std::string> all = {"--headless", "--fixed-dt", "0.0166667", "--assets", BAR_TEST_ASSET_ROOT,
+                                    "--save-dir", saveDir,      "--size",    "270x480"};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    argv.reserve(all.size());
-    for (auto& a : all) argv.push_back(a.data());
     std::vector<Sample> samples;
     WindowProbe::samples = &samples;
-    eng::GameDef def = GameScenes::Definition();
-    auto setup = def.setup;
-    def.setup = [setup](eng::App& app) {
-        testgl::PinDriverLibraries();
-        int first = setup(app);
-        eng::Node* probe = app.GetEngine().CreateNode("Probe");
-        app.GetEngine().KeepAcrossLoads(probe);
-        probe->AddComponent<WindowProbe>();
-        return first;
-    };
-    eng::App app;
-    EXPECT_EQ(app.Run(int(argv.size()), argv.data(), def), 0);
+    EXPECT_EQ(gamerun::Run(all, [](eng::App& app) { gamerun::AddProbe<WindowProbe>(app); }), 0);
     WindowProbe::samples = nullptr;
     fs::remove_all(dir);
     return samples;

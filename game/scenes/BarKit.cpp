@@ -162,9 +162,10 @@ Bar Build(eng::Scene& scene, const Def& def) {
     bar.pool = pool;
 
     // The popup: a panel at the bottom that rises in; the back key closes it.
-    Node* popup = def.layer->CreateChild("Bar Popup");
-    // It stands on the banner's strip, as the play screen's buttons do.
-    UiRect(popup, {0.5f, 0}, {1080, 850}, {0, 190})->SetPivot({0.5f, 0});
+    // It stands on the banner ad, as the play screen's bottom buttons do, at every screen size.
+    Node* aboveBanner = WindowKit::AboveBannerArea(def.layer);
+    Node* popup = aboveBanner->CreateChild("Bar Popup");
+    UiRect(popup, {0.5f, 0}, {1080, 850}, {0, 10})->SetPivot({0.5f, 0});
     auto* group = popup->AddComponent<eng::CanvasGroup>();
     auto* anim = popup->AddComponent<PopupTombstone>();
     anim->canvasGroup = group;
@@ -301,7 +302,7 @@ Bar Build(eng::Scene& scene, const Def& def) {
     };
     manager->addToGlass = def.addToGlass;
 
-    popup->SetAsFirstSibling();  // the bar's questions open over it
+    aboveBanner->SetAsFirstSibling();  // the bar's questions open over it
     popup->SetActive(false);
     bar.popup = popup;
     return bar;

@@ -137,8 +137,11 @@ Frame Build(eng::Scene& scene, Node* canvas, AudioComponent* music) {
     eng::RectTransform* back = Root(canvas, "Root Back", {0, 1}, {160, 160}, {30, -30});
     eng::RectTransform* settings = Root(canvas, "Root Settings", {1, 1}, {160, 160}, {-30, -30});
     eng::RectTransform* currency = Root(canvas, "Root Currency", {0.5f, 1}, {440, 90}, {0, -10});
-    eng::RectTransform* openBar = Root(canvas, "Root Open Bar", {0, 0}, {190, 190}, {10, 230});
-    eng::RectTransform* openQuests = Root(canvas, "Root Open Quests", {1, 0}, {170, 170}, {-25, 240});
+    // The bottom corners' buttons stand on the banner ad, a little above it, at every screen size
+    // (on a small screen the banner takes more of the canvas).
+    Node* bottom = WindowKit::AboveBannerArea(canvas);
+    eng::RectTransform* openBar = Root(bottom, "Root Open Bar", {0, 0}, {190, 190}, {10, 50});
+    eng::RectTransform* openQuests = Root(bottom, "Root Open Quests", {1, 0}, {170, 170}, {-25, 60});
     tweens->rootBack = back;
     tweens->rootSettings = settings;
     tweens->rootCurrency = currency;
@@ -156,43 +159,10 @@ Frame Build(eng::Scene& scene, Node* canvas, AudioComponent* music) {
 
     // The coin counter: a panel that slides in, the coin with a glint crossing it, the balance
     // and the button that will offer coins for a video.
-    Node* panel = currency->node().CreateChild("Currency Image");
-    UiRect(panel, {0, 0.5f}, {360, 86}, {0, 0});
-    auto* panelImage = panel->AddComponent<eng::Image>(GlassRig::Art("Art/UI/panel_counter.png", 100));
-    panelImage->SetRaycastTarget(false);
-    tweens->currencyImage = panel->GetComponent<eng::RectTransform>();
-    Node* coin = panel->CreateChild("Coin Image");
-    UiRect(coin, {0, 0.5f}, {92, 92}, {-8, 0});
-    auto* coinImage = coin->AddComponent<eng::Image>(GlassRig::Art("Art/UI/coin.png", 100));
-    coinImage->SetRaycastTarget(false);
-    tweens->coinImage = coinImage;
-    coin->AddComponent<eng::Mask>()->showMaskGraphic = true;  // the glint shows only over the coin
-    Node* start = coin->CreateChild("Coin Blick Start");
-    UiRect(start, {0.5f, 0.5f}, {10, 10}, {-80, 0});
-    Node* end = coin->CreateChild("Coin Blick End");
-    UiRect(end, {0.5f, 0.5f}, {10, 10}, {80, 0});
-    Node* glint = coin->CreateChild("Coin Blick Image");
-    UiRect(glint, {0.5f, 0.5f}, {44, 92}, {-80, 0})->SetPivot({0.5f, 0.5f});
-    glint->AddComponent<eng::Image>(GlassRig::Art("Art/UI/coin_glint.png", 100))->SetRaycastTarget(false);
-    tweens->coinBlickStart = start->GetComponent<eng::RectTransform>();
-    tweens->coinBlickEnd = end->GetComponent<eng::RectTransform>();
-    tweens->coinBlickImage = glint->GetComponent<eng::RectTransform>();
-    Node* coinText = panel->CreateChild("Coin Text");
-    UiRect(coinText, {1, 0.5f}, {240, 86}, {-26, 0});
-    auto* coinLabel = coinText->AddComponent<eng::Text>();
-    coinLabel->SetRaycastTarget(false);
-    coinLabel->SetFontSize(58);
-    coinLabel->SetBold(true);
-    coinLabel->SetAlignment(eng::TextAnchor::MiddleRight);
-    coinLabel->SetColor(Color::Hex(0xfff3d6));
-    Node* add = currency->node().CreateChild("Add Money Button");
-    UiRect(add, {1, 0.5f}, {86, 86}, {0, 0});
-    add->AddComponent<eng::Image>(GlassRig::Art("Art/UI/button_round_green.png", 100));
-    auto* addButton = add->AddComponent<eng::Button>();
-    Node* plus = add->CreateChild("Icon");
-    UiRect(plus, {0.5f, 0.5f}, {52, 52}, {0, 0})->SetPivot({0.5f, 0.5f});
-    plus->AddComponent<eng::Image>(GlassRig::Art("Art/UI/icon_plus.png", 100))->SetRaycastTarget(false);
-    tweens->addMoneyButton = addButton;
+    WindowKit::CoinCounter counter = WindowKit::CoinPanel(&currency->node());
+    WindowKit::GiveCounterTo(*tweens, counter);
+    eng::Text* coinLabel = counter.balance;
+    eng::Button* addButton = counter.addMoney;
     f.money = scene.CreateNode("Money")->AddComponent<MoneyManager>();
     f.money->currencyText = coinLabel;
     f.money->rewardAudio =

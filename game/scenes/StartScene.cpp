@@ -7,12 +7,10 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/render/Render.h"
 #include "engine/ui/UI.h"
-#include "game/ads/AdsController.h"
 #include "game/ads/offers/RewardedAds.h"
 #include "game/audio/AudioComponent.h"
 #include "game/bar/SelectScreenCocktails.h"
 #include "game/content/CocktailData.h"
-#include "game/layout/AboveBanner.h"
 #include "game/localization/LoomLocalizeMe.h"
 #include "game/progress/daily/DailyRewardManager.h"
 #include "game/progress/daily/PopupDailyReward.h"
@@ -101,19 +99,6 @@ LabelFill* CopyLabel(Node* parent, LabelFill* preset) {
     return fill;
 }
 
-// The part of a page above the banner ad, for its bottom row of buttons.
-Node* AboveBannerArea(Node* page) {
-    Node* n = page->CreateChild("Above Banner");
-    WindowKit::Stretch(n);
-    auto* above = n->AddComponent<AboveBanner>();
-    AdsController* ads = AdsController::Instance();
-    // The first screen of a run is built before the services have had their first frame.
-    if (!ads)
-        if (eng::Engine* engine = eng::Engine::Current()) ads = engine->FindObjectOfType<AdsController>(true);
-    if (ads) above->Listen(ads->OnSetAdBannerHeight, ads->AdBannerHeight());
-    return n;
-}
-
 eng::CanvasGroup* Page(Node* canvas, const char* name) {
     Node* n = canvas->CreateChild(name);
     WindowKit::Stretch(n);
@@ -161,7 +146,7 @@ void BuildStartPage(Node* page, StartScreenTweens* tweens, StartScreenManager* m
     tweens->title = Picture(page, "Title", "Art/Start/title.png", {0.5f, 1}, {860, 400}, {0, -360});
 
     eng::Ref<StartScreenManager> m(manager);
-    Node* bottom = AboveBannerArea(page);
+    Node* bottom = WindowKit::AboveBannerArea(page);
     eng::Button* play = WindowKit::WideButton(bottom, "Play Button", "Art/UI/button_green.png", {0.5f, 0},
                                               {540, 180}, {0, 380}, "button_play");
     play->GetComponent<eng::RectTransform>()->SetPivot({0.5f, 0.5f});
@@ -207,45 +192,13 @@ SelectScreenCocktails* BuildSelectPage(Node* page, StartScreenTweens* tweens, St
     // The coin counter, as the play screen has it: the panel slides in, a glint crosses the coin.
     Node* currency = page->CreateChild("Root Currency");
     UiRect(currency, {0.5f, 1}, {440, 90}, {0, -60});
-    Node* panel = currency->CreateChild("Currency Image");
-    UiRect(panel, {0, 0.5f}, {360, 86}, {0, 0});
-    panel->AddComponent<eng::Image>(GlassRig::Art("Art/UI/panel_counter.png", 100))->SetRaycastTarget(false);
-    tweens->currencyImage = panel->GetComponent<eng::RectTransform>();
-    Node* coin = panel->CreateChild("Coin Image");
-    UiRect(coin, {0, 0.5f}, {92, 92}, {-8, 0});
-    auto* coinImage = coin->AddComponent<eng::Image>(GlassRig::Art("Art/UI/coin.png", 100));
-    coinImage->SetRaycastTarget(false);
-    coin->AddComponent<eng::Mask>()->showMaskGraphic = true;
-    tweens->coinImage = coinImage;
-    Node* from = coin->CreateChild("Coin Blick Start");
-    UiRect(from, {0.5f, 0.5f}, {10, 10}, {-80, 0});
-    Node* to = coin->CreateChild("Coin Blick End");
-    UiRect(to, {0.5f, 0.5f}, {10, 10}, {80, 0});
-    Node* glint = coin->CreateChild("Coin Blick Image");
-    UiRect(glint, {0.5f, 0.5f}, {44, 92}, {-80, 0})->SetPivot({0.5f, 0.5f});
-    glint->AddComponent<eng::Image>(GlassRig::Art("Art/UI/coin_glint.png", 100))->SetRaycastTarget(false);
-    tweens->coinBlickStart = from->GetComponent<eng::RectTransform>();
-    tweens->coinBlickEnd = to->GetComponent<eng::RectTransform>();
-    tweens->coinBlickImage = glint->GetComponent<eng::RectTransform>();
-    Node* coinText = panel->CreateChild("Coin Text");
-    UiRect(coinText, {1, 0.5f}, {240, 86}, {-26, 0});
-    auto* coinLabel = coinText->AddComponent<eng::Text>();
-    coinLabel->SetRaycastTarget(false);
-    coinLabel->SetFontSize(58);
-    coinLabel->SetBold(true);
-    coinLabel->SetAlignment(eng::TextAnchor::MiddleRight);
-    coinLabel->SetColor(kCream);
-    Node* add = currency->CreateChild("Add Money Button");
-    UiRect(add, {1, 0.5f}, {86, 86}, {0, 0});
-    add->AddComponent<eng::Image>(GlassRig::Art("Art/UI/button_round_green.png", 100));
-    auto* addButton = add->AddComponent<eng::Button>();
-    Node* plus = add->CreateChild("Icon");
-    UiRect(plus, {0.5f, 0.5f}, {52, 52}, {0, 0})->SetPivot({0.5f, 0.5f});
-    plus->AddComponent<eng::Image>(GlassRig::Art("Art/UI/icon_plus.png", 100))->SetRaycastTarget(false);
+    WindowKit::CoinCounter counter = WindowKit::CoinPanel(currency);
+    WindowKit::GiveCounterTo(*tweens, counter);
+    eng::Text* coinLabel = counter.balance;
+    eng::Button* addButton = counter.addMoney;
     OnClick(addButton, manager, [m] {
         if (StartScreenManager* s = m.Get()) s->AddMoney();
     });
-    tweens->addMoneyButton = addButton;
     auto* money = page->CreateChild("Money")->AddComponent<MoneyManager>();
     money->currencyText = coinLabel;
 
@@ -288,9 +241,9 @@ SelectScreenCocktails* BuildSelectPage(Node* page, StartScreenTweens* tweens, St
     }
     list->makeLabel = CopyLabel;
 
-    Node* counter = page->CreateChild("Counter Text");
-    UiRect(counter, {0.5f, 0.5f}, {400, 90}, {0, -280})->SetPivot({0.5f, 0.5f});
-    list->counterText = Label(counter, 64, kCream);
+    Node* counterText = page->CreateChild("Counter Text");
+    UiRect(counterText, {0.5f, 0.5f}, {400, 90}, {0, -280})->SetPivot({0.5f, 0.5f});
+    list->counterText = Label(counterText, 64, kCream);
 
     eng::Ref<SelectScreenCocktails> l(list);
     eng::Button* prev = Round(page, "Previous Button", "Art/UI/button_round_blue.png",
@@ -308,7 +261,7 @@ SelectScreenCocktails* BuildSelectPage(Node* page, StartScreenTweens* tweens, St
     list->prevButton = prev;
     list->nextButton = next;
 
-    Node* bottom = AboveBannerArea(page);
+    Node* bottom = WindowKit::AboveBannerArea(page);
     auto main = [&](const char* name, const char* art, const char* key) {
         eng::Button* b = WindowKit::WideButton(bottom, name, art, {0.5f, 0}, {560, 180}, {0, 170}, key);
         b->GetComponent<eng::RectTransform>()->SetPivot({0.5f, 0.5f});

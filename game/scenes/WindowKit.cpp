@@ -1,8 +1,12 @@
 #include "game/scenes/WindowKit.h"
 
+#include <functional>
+
 #include "engine/audio/AudioClip.h"
 #include "engine/render/Render.h"
+#include "game/ads/AdsController.h"
 #include "game/audio/AudioComponent.h"
+#include "game/layout/AboveBanner.h"
 #include "game/localization/LoomLocalizeMe.h"
 #include "game/progress/daily/PopupDailyReward.h"
 #include "game/scenes/GlassRig.h"
@@ -62,6 +66,16 @@ eng::Button* TextButton(Node* parent, const std::string& name, const char* art, 
     shadow->SetEffectDistance({3, -3});
     (void)label;
     return b;
+}
+
+// The button at a window's foot that closes it; the back key closes it the same way.
+eng::Button* CloseButton(Node* n, PopupAnimation* anim, const std::string& name, const char* art,
+                         const std::string& key, const std::function<void()>& close) {
+    eng::Button* button = TextButton(n, name, art, {0.5f, 0}, {380, 140}, {0, 70}, key);
+    button->OnClick.Connect(button, close);
+    anim->escapeReaction = EscapeBehaviour::EscapeReaction::Custom;
+    anim->escapeCustomEvent = {close};
+    return button;
 }
 
 // The dimmed cover behind a window: it fades with the window and catches every touch under it.
@@ -251,17 +265,10 @@ PopupDelayedButtons* NoticeWindow(Node* layer, const std::string& name, const st
     view->animation = anim;
     view->msgText = Message(n, {740, 280}, 50);
     view->localeKeyMsg = messageKey;
-    eng::Button* ok =
-        TextButton(n, "OK Button", "Art/UI/button_green.png", {0.5f, 0}, {380, 140}, {0, 70}, "button_ok");
-    view->delayedButtons = {ok};
     eng::Ref<PopupDelayedButtons> self(view);
-    ok->OnClick.Connect(ok, [self] {
+    view->delayedButtons = {CloseButton(n, anim, "OK Button", "Art/UI/button_green.png", "button_ok", [self] {
         if (PopupDelayedButtons* v = self.Get()) v->Hide();
-    });
-    anim->escapeReaction = EscapeBehaviour::EscapeReaction::Custom;
-    anim->escapeCustomEvent = {[self] {
-        if (PopupDelayedButtons* v = self.Get()) v->Hide();
-    }};
+    })};
     n->SetActive(false);
     return view;
 }
@@ -318,24 +325,21 @@ SettingsManager* SettingsWindow(Node* layer) {
         view->delayedButtons.emplace_back(button);
         y -= 190;
     }
-    eng::Button* close = TextButton(n, "Close Settings Button", "Art/UI/button_blue.png", {0.5f, 0},
-                                    {380, 140}, {0, 70}, "button_close");
-    close->OnClick.Connect(close, [self] {
-        if (SettingsManager* m = self.Get()) m->HidePopup();
-    });
-    view->delayedButtons.emplace_back(close);
-    anim->escapeReaction = EscapeBehaviour::EscapeReaction::Custom;
-    anim->escapeCustomEvent = {[self] {
-        if (SettingsManager* m = self.Get()) m->HidePopup();
-    }};
+    view->delayedButtons.emplace_back(
+        CloseButton(n, anim, "Close Settings Button", "Art/UI/button_blue.png", "button_close", [self] {
+            if (SettingsManager* m = self.Get()) m->HidePopup();
+        }));
     n->SetActive(false);
     return settings;
 }
 
-PopupScroll* ListWindow(Node* layer, const std::string& name, const std::string& titleKey,
-                        const std::vector<std::vector<std::string>>& rowKeys, int emptyGroup) {
+namespace {
+
+// A dimmed window that rises into place and lists its rows group after group, once a fill has
+// swept a label over its top.
+PopupScroll* ScrollFrame(Node* layer, const std::string& name, Vec2 size, const std::string& titleKey) {
     PopupBackground* dim = Dimmer(layer, name);
-    Node* n = Frame(layer, name, {900, 960}, titleKey);
+    Node* n = Frame(layer, name, size, titleKey);
     auto* group = n->AddComponent<eng::CanvasGroup>();
     auto* anim = n->AddComponent<PopupTombstone>();
     anim->canvasGroup = group;
@@ -344,7 +348,6 @@ PopupScroll* ListWindow(Node* layer, const std::string& name, const std::string&
     auto* view = n->AddComponent<PopupScroll>();
     view->animation = anim;
 
-    // The fill sweeps a label over the window's top once it stands still.
     auto makeFill = [](Node* parent) -> LabelFill* {
         Node* f = parent->CreateChild("Window Fill");
         UiRect(f, {0.5f, 1}, {560, 48}, {0, -170});
@@ -356,6 +359,28 @@ PopupScroll* ListWindow(Node* layer, const std::string& name, const std::string&
     preset->node().SetActive(false);
     view->windowFillPreset = preset;
     view->makeWindowFill = makeFill;
+    return view;
+}
+
+}  // namespace
+
+Node* AboveBannerArea(Node* screen) {
+    Node* n = screen->CreateChild("Above Banner");
+    Stretch(n);
+    auto* above = n->AddComponent<AboveBanner>();
+    AdsController* ads = AdsController::Instance();
+    // The first screen of a run is built before the services have had their first frame.
+    if (!ads)
+        if (eng::Engine* engine = eng::Engine::Current()) ads = engine->FindObjectOfType<AdsController>(true);
+    if (ads) above->Listen(ads->OnSetAdBannerHeight, ads->AdBannerHeight());
+    return n;
+}
+
+PopupScroll* ListWindow(Node* layer, const std::string& name, const std::string& titleKey,
+                        const std::vector<std::vector<std::string>>& rowKeys, int emptyGroup) {
+    PopupScroll* view = ScrollFrame(layer, name, {900, 960}, titleKey);
+    Node* n = &view->node();
+    PopupAnimation* anim = view->animation.Get();
 
     float y = -300;
     for (size_t g = 0; g < rowKeys.size(); ++g) {
@@ -376,16 +401,10 @@ PopupScroll* ListWindow(Node* layer, const std::string& name, const std::string&
         }
         view->delayedGroups.push_back(std::move(members));
     }
-    eng::Button* close = TextButton(n, "Close Button", "Art/UI/button_blue.png", {0.5f, 0}, {380, 140},
-                                    {0, 70}, "button_close");
     eng::Ref<PopupScroll> self(view);
-    close->OnClick.Connect(close, [self] {
+    CloseButton(n, anim, "Close Button", "Art/UI/button_blue.png", "button_close", [self] {
         if (PopupScroll* v = self.Get()) v->Hide();
     });
-    anim->escapeReaction = EscapeBehaviour::EscapeReaction::Custom;
-    anim->escapeCustomEvent = {[self] {
-        if (PopupScroll* v = self.Get()) v->Hide();
-    }};
     n->SetActive(false);
     return view;
 }
@@ -400,6 +419,36 @@ eng::Button* RoundButton(Node* parent, const std::string& name, const char* art,
     UiRect(i, {0.5f, 0.5f}, {size * 0.6f, size * 0.6f}, {0, 0})->SetPivot({0.5f, 0.5f});
     i->AddComponent<eng::Image>(GlassRig::Art(icon, 100))->SetRaycastTarget(false);
     return button;
+}
+
+CoinCounter CoinPanel(Node* root) {
+    CoinCounter c;
+    Node* panel = root->CreateChild("Currency Image");
+    c.panel = UiRect(panel, {0, 0.5f}, {360, 86}, {0, 0});
+    Picture(panel, GlassRig::Art("Art/UI/panel_counter.png", 100), false);
+    Node* coin = panel->CreateChild("Coin Image");
+    UiRect(coin, {0, 0.5f}, {92, 92}, {-8, 0});
+    c.coin = Picture(coin, GlassRig::Art("Art/UI/coin.png", 100), false);
+    coin->AddComponent<eng::Mask>()->showMaskGraphic = true;  // the glint shows only over the coin
+    Node* start = coin->CreateChild("Coin Blick Start");
+    c.glintStart = UiRect(start, {0.5f, 0.5f}, {10, 10}, {-80, 0});
+    Node* end = coin->CreateChild("Coin Blick End");
+    c.glintEnd = UiRect(end, {0.5f, 0.5f}, {10, 10}, {80, 0});
+    Node* glint = coin->CreateChild("Coin Blick Image");
+    c.glint = UiRect(glint, {0.5f, 0.5f}, {44, 92}, {-80, 0});
+    c.glint->SetPivot({0.5f, 0.5f});
+    Picture(glint, GlassRig::Art("Art/UI/coin_glint.png", 100), false);
+    Node* text = panel->CreateChild("Coin Text");
+    UiRect(text, {1, 0.5f}, {240, 86}, {-26, 0});
+    c.balance = Label(text, 58, kCream, eng::TextAnchor::MiddleRight, true);
+    Node* add = root->CreateChild("Add Money Button");
+    UiRect(add, {1, 0.5f}, {86, 86}, {0, 0});
+    add->AddComponent<eng::Image>(GlassRig::Art("Art/UI/button_round_green.png", 100));
+    c.addMoney = add->AddComponent<eng::Button>();
+    Node* plus = add->CreateChild("Icon");
+    UiRect(plus, {0.5f, 0.5f}, {52, 52}, {0, 0})->SetPivot({0.5f, 0.5f});
+    Picture(plus, GlassRig::Art("Art/UI/icon_plus.png", 100), false);
+    return c;
 }
 
 eng::Button* WideButton(Node* parent, const std::string& name, const char* art, Vec2 anchor, Vec2 size,
@@ -516,27 +565,9 @@ QuestView::SingleQuestView QuestRow(Node* under) {
 }
 
 QuestView* QuestWindow(Node* layer, int slots) {
-    PopupBackground* dim = Dimmer(layer, "Quest Window");
-    Node* n = Frame(layer, "Quest Window", {940, 1140}, "quest_title");
-    auto* group = n->AddComponent<eng::CanvasGroup>();
-    auto* anim = n->AddComponent<PopupTombstone>();
-    anim->canvasGroup = group;
-    anim->notParentBackground = dim;
-    AddSounds(anim);
-    auto* popup = n->AddComponent<PopupScroll>();
-    popup->animation = anim;
-
-    auto makeFill = [](Node* parent) -> LabelFill* {
-        Node* f = parent->CreateChild("Window Fill");
-        UiRect(f, {0.5f, 1}, {560, 48}, {0, -170});
-        Picture(f, GlassRig::Art("Art/UI/progress_fill.png", 100), false);
-        return f->AddComponent<LabelFill>();
-    };
-    LabelFill* preset = makeFill(n);
-    preset->node().SetName("Window Fill Preset");
-    preset->node().SetActive(false);
-    popup->windowFillPreset = preset;
-    popup->makeWindowFill = makeFill;
+    PopupScroll* popup = ScrollFrame(layer, "Quest Window", {940, 1140}, "quest_title");
+    Node* n = &popup->node();
+    PopupAnimation* anim = popup->animation.Get();
 
     // The rows lie in a list of their own, so a row's snapshot sits beside it and nowhere else.
     Node* list = n->CreateChild("Quest List");
@@ -558,16 +589,10 @@ QuestView* QuestWindow(Node* layer, int slots) {
     none->SetActive(false);
     view->noMoreQuests = none;
 
-    eng::Button* close = TextButton(n, "Close Button", "Art/UI/button_blue.png", {0.5f, 0}, {380, 140},
-                                    {0, 70}, "button_close");
     eng::Ref<QuestView> self(view);
-    close->OnClick.Connect(close, [self] {
+    CloseButton(n, anim, "Close Button", "Art/UI/button_blue.png", "button_close", [self] {
         if (QuestView* v = self.Get()) v->HideQuestPanel();
     });
-    anim->escapeReaction = EscapeBehaviour::EscapeReaction::Custom;
-    anim->escapeCustomEvent = {[self] {
-        if (QuestView* v = self.Get()) v->HideQuestPanel();
-    }};
     n->SetActive(false);
     return view;
 }

@@ -24,6 +24,9 @@ namespace WindowKit {
 
 // A rectangle stretched over its parent.
 eng::RectTransform* Stretch(eng::Node* n);
+// The part of a screen above the banner ad, stretched over `screen` but for the banner's height
+// (which the advertising controller reports as it changes), for the screen's bottom row.
+eng::Node* AboveBannerArea(eng::Node* screen);
 // The layer that holds a screen's windows, over everything else on the canvas.
 eng::Node* PopupLayer(eng::Node* canvas, const char* name = "Popups");
 
@@ -61,6 +64,28 @@ PopupDailyReward* DailyRewardWindow(eng::Node* layer);
 // A round button with an icon, as the screens' corner buttons are.
 eng::Button* RoundButton(eng::Node* parent, const std::string& name, const char* art, const char* icon,
                          float size);
+// The coin counter of the start and play screens under `root`: a panel that slides in, the coin
+// with a glint crossing it (masked to the coin), the balance and the add-money button.
+struct CoinCounter {
+    eng::RectTransform* panel = nullptr;
+    eng::Image* coin = nullptr;
+    eng::RectTransform* glintStart = nullptr;
+    eng::RectTransform* glintEnd = nullptr;
+    eng::RectTransform* glint = nullptr;
+    eng::Text* balance = nullptr;
+    eng::Button* addMoney = nullptr;
+};
+CoinCounter CoinPanel(eng::Node* root);
+// Hands a counter to the tweens of its screen, which slide the panel in and sweep the glint.
+template <class Tweens>
+void GiveCounterTo(Tweens& tweens, const CoinCounter& c) {
+    tweens.currencyImage = c.panel;
+    tweens.coinImage = c.coin;
+    tweens.coinBlickStart = c.glintStart;
+    tweens.coinBlickEnd = c.glintEnd;
+    tweens.coinBlickImage = c.glint;
+    tweens.addMoneyButton = c.addMoney;
+}
 // A wide button with a localized label.
 eng::Button* WideButton(eng::Node* parent, const std::string& name, const char* art, eng::Vec2 anchor,
                         eng::Vec2 size, eng::Vec2 pos, const std::string& key);

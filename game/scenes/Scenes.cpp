@@ -72,7 +72,8 @@ void CreateInterScreen(eng::Engine& engine) {
     fader->fadeTime = 0.35f;
 }
 
-// Runs once, after the first scene has loaded.
+}  // namespace
+
 void AfterFirstScene() {
     IngredientData::InitQueries();
     StickerData::InitQueries();
@@ -90,8 +91,6 @@ void AfterFirstScene() {
     LogUtility::DisableRuntimeLogs();  // a shipped game is silent; its log file goes on
 #endif
 }
-
-}  // namespace
 
 eng::GameDef Definition() {
     eng::GameDef def;

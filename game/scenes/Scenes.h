@@ -14,4 +14,8 @@ enum BuildIndex { Consent = 0, Loading = 1, Start = 2, Play = 3 };
 // What the program runs: registers the scenes and picks the first one.
 eng::GameDef Definition();
 
+// The start-up routines the program runs once its first scene has loaded: the bar's ingredient
+// and sticker lists are built and filtered for the stored cocktail.
+void AfterFirstScene();
+
 }  // namespace GameScenes

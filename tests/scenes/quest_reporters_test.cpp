@@ -26,6 +26,7 @@
 #include "game/content/ContentTables.h"
 #include "game/content/GlassData.h"
 #include "game/content/IngredientData.h"
+#include "game/content/StickerData.h"
 #include "game/drink/DrinkController.h"
 #include "game/drink/LiquidManager.h"
 #include "game/drink/ToolsManager.h"
@@ -38,13 +39,14 @@
 
 namespace {
 
-// The play screen with one open quest of a type in its first slot (the others empty).
+// The play screen with one open quest of a type in its first slot (the others empty), for the
+// cocktail of `cocktail` (an index of the catalog), as a save that has it bought and chosen.
 class PlayRig {
 public:
     static constexpr float kFrame = 1.0f / 60.0f;
     static constexpr int kRequirement = 100;
 
-    explicit PlayRig(QuestType type) {
+    explicit PlayRig(QuestType type, int cocktail = 0) {
         eng::Input::Get().Reset();
         eng::Accelerometer::Get().Reset();
         eng::Resources::SetRoot(BAR_TEST_ASSET_ROOT);
@@ -56,13 +58,16 @@ public:
         store_->SetString("Quest_0", QuestBook::QuestInfo{1, type, 0, kRequirement, 0, false}.ToRecord());
         store_->SetString("Quest_1", "2||0||0||0||0||False");
         store_->SetString("Quest_2", "3||0||0||0||0||False");
+        store_->SetInt(CocktailData::LAST_SELECTED_COCKTAIL, cocktail);
+        store_->SetInt(CocktailData::LOCK_PREFIX + std::to_string(cocktail), 0);
         engine_ = std::make_unique<eng::Engine>();
         auto& renderer = engine_->GetSystem<eng::Renderer>();
         renderer.SetDevice(std::make_shared<eng::NullDevice>());
         renderer.SetDrawableSize(540, 960);
         engine_->Scenes().Register(GameScenes::Play, PlayScene::Definition());
         engine_->Scenes().LoadScene(GameScenes::Play);
-        IngredientData::InitQueries();
+        // What the program does once its first scene (here the play screen) is in.
+        GameScenes::AfterFirstScene();
         engine_->Frame(kFrame);
     }
     ~PlayRig() {
@@ -122,7 +127,13 @@ struct Reporter {
     const char* action;
     std::function<void(PlayRig&)> act;
     int counts = 1;
+    int cocktail = 0;
 };
+
+// The first cocktail's bar has no locked fruit, and a free cocktail offers a random few stickers:
+// the second one offers two locked fruits, and one unlocked for a video offers every sticker.
+constexpr int kLockedFruitCocktail = 1;
+constexpr int kEveryStickerCocktail = 5;
 
 // Buys the first locked unit of `units` that has a card on the bar's `tab`, as a player does: the
 // bar opened on that tab, the card pressed, "yes" in the confirmation.
@@ -170,12 +181,24 @@ const Reporter kReporters[] = {
     {QuestType::AddFruits, "a fruit the cocktail offers",
      [](PlayRig& rig) {
          rig.Full();
-         IngredientData& ingredients = *IngredientData::Instance();
-         for (auto& cocktail : CocktailData::Instance()->units) {
-             ingredients.FilterByCocktail(*cocktail);
-             if (!ingredients.QueryFruits()->empty()) break;
-         }
-         PlayRig::Add(ingredients.QueryFruits());
+         PlayRig::Add(IngredientData::Instance()->QueryFruits());
+     }},
+    {QuestType::Drink, "the glass is tilted empty and the drink pays",
+     [](PlayRig& rig) {
+         rig.Full();
+         MoneyManager* money = MoneyManager::Instance();
+         ASSERT_NE(money, nullptr);
+         const int before = money->Currency();
+         // The pour of the drink replays: tipped over the rim, then held upside down.
+         eng::Accelerometer::Get().Feed({0.5f, -0.85f, 0});
+         rig.Run(0.3f);
+         eng::Accelerometer::Get().Feed({0.95f, -0.3f, 0});
+         rig.Run(2.2f);
+         eng::Accelerometer::Get().Feed({0.8f, 0.6f, 0});
+         EXPECT_TRUE(rig.RunUntil([money, before] { return money->Currency() > before; }, 15))
+             << "the emptied glass paid";
+         eng::Accelerometer::Get().Feed({0, -1, 0});
+         rig.Run(1);  // a paid drink counts once
      }},
     {QuestType::Mix, "the mixer runs in a full glass",
      [](PlayRig& rig) {
@@ -200,6 +223,18 @@ const Reporter kReporters[] = {
          BuyFromBar(rig, BarManager::TabIngredients, *IngredientData::Instance()->QueryStraws(),
                     MiscPopup::Case::UnlockAddition);
      }},
+    {QuestType::BuyFruit, "a fruit bought on the bar of a cocktail that offers a locked one",
+     [](PlayRig& rig) {
+         BuyFromBar(rig, BarManager::TabIngredients, *IngredientData::Instance()->QueryFruits(),
+                    MiscPopup::Case::UnlockAddition);
+     },
+     1, kLockedFruitCocktail},
+    {QuestType::BuySticker, "a sticker bought on the bar of a cocktail that offers every one",
+     [](PlayRig& rig) {
+         BuyFromBar(rig, BarManager::TabStickers, *StickerData::Instance()->QueryRegular(),
+                    MiscPopup::Case::UnlockSticker);
+     },
+     1, kEveryStickerCocktail},
     {QuestType::BuyGlass, "a glass bought on the bar",
      [](PlayRig& rig) {
          std::vector<GlassData::Unit*> glasses;
@@ -214,19 +249,15 @@ const Reporter kReporters[] = {
      }},
 };
 
-// Types whose reporters have no row yet: the drink (its pay is checked by the paid-drink replay;
-// a row here needs the rig to tilt the glass empty), a fruit and a sticker bought (the first
-// cocktail's bar has no locked one of either; the bar's own tests buy them), and the minigames
-// (not in the game yet).
-const std::set<QuestType> kStillToCome = {QuestType::Drink, QuestType::BuyFruit, QuestType::BuySticker,
-                                          QuestType::Minigames};
+// Types whose reporters have no row yet: the minigames (not in the game yet).
+const std::set<QuestType> kStillToCome = {QuestType::Minigames};
 
 }  // namespace
 
 TEST(QuestReporters, EachActionReachesRegisterProgressWithItsType) {
     for (const Reporter& r : kReporters) {
         SCOPED_TRACE(std::string(QuestTypeName(r.type)) + ": " + r.action);
-        PlayRig rig(r.type);
+        PlayRig rig(r.type, r.cocktail);
         ASSERT_EQ(rig.Counted(), 0);
         r.act(rig);
         EXPECT_EQ(rig.Counted(), r.counts);

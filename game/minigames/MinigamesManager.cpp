@@ -28,6 +28,22 @@ void SetActive(const eng::Ref<eng::Node>& node, bool on) {
     if (eng::Node* n = node.Get()) n->SetActive(on);
 }
 
+const char* Name(MinigameInfo::MinigameType type) {
+    switch (type) {
+        case MinigameInfo::MinigameType::FindThree:
+            return "FindThree";
+        case MinigameInfo::MinigameType::Memo:
+            return "Memo";
+        case MinigameInfo::MinigameType::Puzzle:
+            return "Puzzle";
+        case MinigameInfo::MinigameType::Spin:
+            return "Spin";
+        case MinigameInfo::MinigameType::Undefined:
+            break;
+    }
+    return "Undefined";
+}
+
 }  // namespace
 
 MinigamesManager* MinigamesManager::Instance() {
@@ -79,6 +95,7 @@ void MinigamesManager::ShowOfferPopup() {
     escapeAction_ = EscapeAction::HideOffer;
     Escape::Connect(this);
     current_ = PickMinigame();
+    eng::Log::Info("MINIGAMES: offering {}", Name(minigamesInfo[size_t(current_)].type));
     for (size_t i = 0; i < minigamesInfo.size(); ++i) {
         const bool on = int(i) == current_;
         SetActive(minigamesInfo[i].offerImage, on);
@@ -113,6 +130,7 @@ void MinigamesManager::AcceptGameOffer() {
             MinigamesManager* mm = self.Get();
             if (!mm || mm->phase_ != Phase::Accepted) return;
             mm->phase_ = Phase::Playing;
+            eng::Log::Info("MINIGAMES: the game starts");
             const MinigameInfo* current = mm->CurrentMinigame();
             if (MinigameController* g = current ? current->controller.Get() : nullptr) g->StartMinigame();
         };
@@ -197,6 +215,7 @@ void MinigamesManager::DefineReward() {
 void MinigamesManager::WinCurrentMinigame() {
     if (phase_ != Phase::Playing) return;
     phase_ = Phase::Result;
+    eng::Log::Info("MINIGAMES: won");
     Schedule().RegisterWin();
     PayReward();
     if (PopupView* victory = victoryPopupView.Get()) victory->Show();
@@ -233,10 +252,12 @@ void MinigamesManager::PayReward() {
 void MinigamesManager::LoseCurrentMinigame() {
     if (phase_ != Phase::Playing) return;
     phase_ = Phase::Result;
+    eng::Log::Info("MINIGAMES: lost");
     if (PopupView* defeat = defeatPopupView.Get()) defeat->Show();
 }
 
 void MinigamesManager::RaiseExit() {
+    eng::Log::Info("MINIGAMES: the episode is over");
     OnMinigameExit.Emit();
 }
 

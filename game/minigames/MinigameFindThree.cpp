@@ -186,6 +186,7 @@ void MinigameFindThree::RegisterAttempt(bool won) {
         return;
     }
     SetAttempts(m_attempts - 1);
+    eng::Log::Info("FIND THREE: a wrong card; {} attempts left", m_attempts);
     ClearCallbacks();
     eng::Ref<MinigameFindThree> self(this);
     OwnSequence().AppendInterval(LOST_ATTEMPT_DELAY).AppendCallback([self] {

@@ -81,15 +81,16 @@ void BoardTitle(Node* board, const char* key) {
     WindowKit::Label(n, 58, Color::White(), eng::TextAnchor::MiddleCenter, true, key);
 }
 
-// The clock under the header: a timer icon and the time.
+// The clock under the header: a timer icon and the time (or a word while it stands), clear of
+// the icon.
 eng::Text* BoardClock(Node* board, const std::string& name) {
     Node* row = board->CreateChild(name + " Clock");
-    UiRect(row, {0.5f, 1}, {520, 100}, {0, -135});
+    UiRect(row, {0.5f, 1}, {560, 100}, {0, -135});
     Node* icon = row->CreateChild("Icon");
-    UiRect(icon, {0, 0.5f}, {90, 90}, {60, 0});
+    UiRect(icon, {0, 0.5f}, {90, 90}, {0, 0});
     PictureOn(icon, kTimerIcon);
     Node* text = row->CreateChild(name + " Time");
-    UiRect(text, {0.5f, 0.5f}, {400, 100}, {40, 0});
+    UiRect(text, {0, 0.5f}, {450, 100}, {110, 0});
     return WindowKit::Label(text, 64, kInk, eng::TextAnchor::MiddleCenter, true);
 }
 
@@ -217,12 +218,12 @@ MinigameController* BuildFindThreeBoard(Node* board) {
     auto* game = board->AddComponent<MinigameFindThree>();
     game->infoTime = BoardClock(board, "Find Three");
     Node* attempts = board->CreateChild("Find Three Attempts");
-    UiRect(attempts, {0.5f, 1}, {600, 80}, {0, -250});
+    UiRect(attempts, {0.5f, 1}, {600, 80}, {0, -235});
     game->infoAttempts = WindowKit::Label(attempts, 48, kInk, eng::TextAnchor::MiddleCenter, false);
     game->cardsParent =
-        CardGrid(board, "Find Three Card", 3, MinigameFindThree::CARD_COUNT, {210, 273}, 26, -5);
+        CardGrid(board, "Find Three Card", 3, MinigameFindThree::CARD_COUNT, {210, 273}, 26, -35);
     Node* target = board->CreateChild("Find Three Target");
-    UiRect(target, {0.5f, 0.5f}, {360, 468}, {0, -5})->SetPivot({0.5f, 0.5f});
+    UiRect(target, {0.5f, 0.5f}, {360, 468}, {0, -35})->SetPivot({0.5f, 0.5f});
     PictureOn(target, kCardFace, false);
     Node* targetPicture = target->CreateChild("Picture");
     WindowKit::Stretch(targetPicture)->SetOffsetMin({50, 70});

@@ -36,8 +36,6 @@ constexpr const char* kFindThreePictures[] = {
     "Art/Ingredients/strawberry_card.png", "Art/Ingredients/lemon_card.png", "Art/Ingredients/kiwi_card.png"};
 // The minigame window, large enough for four rows of cards.
 constexpr Vec2 kGameWindowSize{1000, 1460};
-// Raised a little, so the banner at the bottom of the screen leaves its close button free.
-constexpr float kGameWindowRaise = 90;
 
 // A picture that takes no touches; an empty path leaves it for the code to fill.
 eng::Image* PictureOn(Node* n, const std::string& path, bool preserveAspect = true) {
@@ -269,7 +267,8 @@ MinigameInfo::MinigameType ForcedFromEnvironment() {
 }
 
 MinigamesManager* Build(eng::Scene& scene, Node* canvas, const std::vector<const Game*>& games) {
-    Node* layer = WindowKit::PopupLayer(canvas, "Minigame Popups");
+    // Centred above the banner ad, so it never covers a window's buttons.
+    Node* layer = WindowKit::AboveBannerArea(WindowKit::PopupLayer(canvas, "Minigame Popups"));
     auto* manager = scene.CreateNode("Minigames Manager")->AddComponent<MinigamesManager>();
     PopupView* offer = OfferWindow(layer, manager);
     manager->offerPopupView = offer;
@@ -277,7 +276,6 @@ MinigamesManager* Build(eng::Scene& scene, Node* canvas, const std::vector<const
 
     PopupView* window = WindowKit::FramedWindow(layer, "Minigame Window", kGameWindowSize, "");
     Node* windowNode = &window->node();
-    windowNode->GetComponent<eng::RectTransform>()->SetAnchoredPosition({0, kGameWindowRaise});
     for (const Game* game : games) {
         Node* board = windowNode->CreateChild(fmt::format("Board {}", game->name));
         WindowKit::Stretch(board);

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/App.h"
 #include "engine/core/Core.h"
 #include "engine/store/Store.h"
 #include "game/content/IDataUnit.h"
@@ -24,8 +23,7 @@
 #include "game/minigames/MinigameMemo.h"
 #include "game/minigames/MinigamesManager.h"
 #include "game/progress/view/MoneyManager.h"
-#include "game/scenes/Scenes.h"
-#include "tests/render/GlContext.h"
+#include "tests/scenes/GameRun.h"
 
 namespace {
 
@@ -129,26 +127,13 @@ protected:
 
     Seen Run(const char* game, const std::string& script) {
         setenv("BAR_DEV_MINIGAME", game, 1);
-        std::vector<std::string> all = {
-            "game",       "--headless", "--fixed-dt", "0.0333333", "--assets", BAR_TEST_ASSET_ROOT,
-            "--save-dir", saveDir,      "--size",     "270x480",   "--seed",   "7",
-            "--scene",    "play",       "--script",   script};
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
         Seen seen;
         MinigameProbe::seen = &seen;
-        eng::GameDef def = GameScenes::Definition();
-        auto setup = def.setup;
-        def.setup = [setup](eng::App& app) {
-            testgl::PinDriverLibraries();
-            int first = setup(app);
-            eng::Node* probe = app.GetEngine().CreateNode("Minigame Probe");
-            app.GetEngine().KeepAcrossLoads(probe);
-            probe->AddComponent<MinigameProbe>();
-            return first;
-        };
-        eng::App app;
-        EXPECT_EQ(app.Run(int(argv.size()), argv.data(), def), 0);
+        EXPECT_EQ(gamerun::Run(
+                      {"--headless", "--fixed-dt", "0.0333333", "--assets", BAR_TEST_ASSET_ROOT, "--save-dir",
+                       saveDir, "--size", "270x480", "--seed", "7", "--scene", "play", "--script", script},
+                      [](eng::App& app) { gamerun::AddProbe<MinigameProbe>(app, "Minigame Probe"); }),
+                  0);
         MinigameProbe::seen = nullptr;
         return seen;
     }

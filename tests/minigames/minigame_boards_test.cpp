@@ -270,3 +270,21 @@ TEST_F(Boards, FindThreeRunsOutOfTimeWhateverAttemptsAreLeftAndIgnoresCardsAfter
     EXPECT_EQ(manager->CurrentPhase(), Phase::Idle);
     EXPECT_EQ(exits, 1);
 }
+
+TEST_F(Boards, FindThreeWithBrokenContentStillEnds) {
+    // No attempts in the table and one picture for three: the game gives one attempt, shows
+    // nothing for the missing pictures, and a wrong card loses rather than dealing for ever.
+    balance->minigameFindThreeAttempts = 0;
+    FindThree()->itemSprites.resize(1);
+    PlayGame(Type::FindThree);
+    MinigameFindThree* game = FindThree();
+    EXPECT_TRUE(log.Contains("FIND THREE: 0 attempts per game; the game gives one"));
+    EXPECT_TRUE(log.Contains("FIND THREE: 1 pictures for 3"));
+    EXPECT_EQ(game->Attempts(), 1);
+    while (!game->RunGameTimer()) Advance(0.025f);
+    FindThreeCards(false)[0]->Flip();
+    Advance(0.8f);
+    EXPECT_EQ(manager->CurrentPhase(), Phase::Result);
+    EXPECT_TRUE(Showing(manager->defeatPopupView));
+    EXPECT_EQ(game->Attempts(), 0);
+}

@@ -106,7 +106,7 @@ std::vector<QuestBook::QuestTypeInfo> QuestTypeSettings() {
         type(T::BuyGlass, 4, 1, 3, 1),      // 1, 2, 3
         type(T::BuySticker, 4, 1, 3, 1),    // 1, 2, 3
         type(T::VideoAds, 5, 1, 5, 1),      // 1 ... 5
-        // Minigames join when the minigames are in the game: until then nothing could finish one.
+        type(T::Minigames, 4, 1, 3, 1),     // 1, 2, 3 minigames won
     };
 }
 

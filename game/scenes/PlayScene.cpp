@@ -41,6 +41,7 @@
 #include "game/progress/view/MoneyManager.h"
 #include "game/scenes/BarKit.h"
 #include "game/scenes/GlassRig.h"
+#include "game/scenes/MinigameKit.h"
 #include "game/scenes/PlayFrame.h"
 #include "game/scenes/WindowKit.h"
 #include "game/screens/PlayScreenManager.h"
@@ -272,6 +273,7 @@ eng::SceneDef Definition() {
     }
     // The bar's cards, its frame, and the glass it draws, so building the bar only uploads.
     for (const char* ui : BarKit::kPictures) pictures.emplace_back(ui);
+    for (std::string& minigame : MinigameKit::Pictures()) pictures.push_back(std::move(minigame));
     if (IngredientData* ingredients = IngredientData::Instance())
         for (auto& unit : ingredients->units) pictures.push_back(unit->shopSpritePath);
     if (GlassData* glasses = GlassData::Instance(); glasses && !glasses->units.empty()) {
@@ -436,13 +438,26 @@ void Build(eng::Scene& scene) {
         open->OnClick.Connect(bar.manager, [barRef] {
             if (BarManager* b = barRef.Get()) b->ShowHidePopup();
         });
-    // Until the minigames exist, every drink ends as a scheduler with nothing due ends: at once,
-    // telling the screen that the (absent) minigame is over.
+    // A finished drink asks for a minigame; every episode (none due, declined, won, lost or left)
+    // ends with one exit: the screen's music and the rate prompt come back, then the glass waits
+    // for a shake.
+    std::vector<const MinigameKit::Game*> games;
+    for (const MinigameKit::Game& game : MinigameKit::Games()) games.push_back(&game);
+    MinigamesManager* minigames = MinigameKit::Build(scene, canvas, games);
+    minigames->forcedMinigame = MinigameKit::ForcedFromEnvironment();
+    eng::Ref<MinigamesManager> minigamesRef(minigames);
     eng::Ref<PlayScreenManager> manager(frame.manager);
     eng::Ref<LiquidManager> liquidRef(liquidManager);
-    liquidManager->offerMinigame = [manager, liquidRef] {
+    auto exited = [manager, liquidRef] {
         if (PlayScreenManager* m = manager.Get()) m->MinigameExited();
         if (LiquidManager* lm = liquidRef.Get()) lm->AskForShaking();
+    };
+    minigames->OnMinigameExit.Connect(liquidManager, exited);
+    liquidManager->offerMinigame = [minigamesRef, exited] {
+        if (MinigamesManager* m = minigamesRef.Get())
+            m->OfferMinigame();
+        else
+            exited();  // no scheduler: the episode is over at once
     };
 }
 

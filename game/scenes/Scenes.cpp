@@ -19,6 +19,7 @@
 #include "game/progress/view/MoneyManager.h"
 #include "game/scenes/LiquidSandbox.h"
 #include "game/scenes/LoadingScene.h"
+#include "game/scenes/MinigameSandbox.h"
 #include "game/scenes/PlayScene.h"
 #include "game/scenes/StartScene.h"
 #include "game/scenes/UiSandbox.h"
@@ -97,8 +98,10 @@ eng::GameDef Definition() {
     def.title = "Cocktail Bar";
     def.setup = [](eng::App& app) -> int {
         auto& scenes = app.GetEngine().Scenes();
-        if (const std::string& sandbox = app.GetOptions().scene;
-            !sandbox.empty() && sandbox != "play" && sandbox != "start") {
+        const std::string& sandbox = app.GetOptions().scene;
+        // A minigame's sandbox runs on the game's content and services, as the play screen does.
+        const int minigameSandbox = MinigameSandbox::BuildIndex(sandbox);
+        if (!sandbox.empty() && sandbox != "play" && sandbox != "start" && minigameSandbox < 0) {
             if (sandbox == "ui") {
                 scenes.Register(UiSandbox::kBuildIndex, UiSandbox::Definition());
                 return UiSandbox::kBuildIndex;
@@ -133,6 +136,10 @@ eng::GameDef Definition() {
             AfterFirstScene();
             once->Disconnect();
         });
+        if (minigameSandbox >= 0) {
+            scenes.Register(minigameSandbox, MinigameSandbox::Definition(sandbox));
+            return minigameSandbox;
+        }
         scenes.Register(Loading, LoadingScene::Definition({{Start, eng::LoadSceneMode::Single},
                                                            {Play, eng::LoadSceneMode::Single}}));
         scenes.Register(Start, StartScene::Definition());

@@ -14,6 +14,19 @@
 #include "game/screens/SettingsManager.h"
 
 namespace WindowKit {
+
+eng::Text* Label(eng::Node* n, float size, eng::Color color, eng::TextAnchor align, bool bold,
+                 const std::string& key) {
+    auto* t = n->AddComponent<eng::Text>();
+    t->SetFontSize(size);
+    t->SetColor(color);
+    t->SetAlignment(align);
+    t->SetBold(bold);
+    t->SetRaycastTarget(false);
+    if (!key.empty()) n->AddComponent<LoomTools::LoomLocalizeMe>()->code = key;
+    return t;
+}
+
 namespace {
 
 using eng::Color;
@@ -37,18 +50,6 @@ eng::Image* Picture(Node* n, std::shared_ptr<eng::Sprite> sprite, bool sliced, b
     if (sliced) img->SetType(eng::Image::Type::Sliced);
     img->SetRaycastTarget(catches);
     return img;
-}
-
-eng::Text* Label(Node* n, float size, Color color, eng::TextAnchor align, bool bold,
-                 const std::string& key = {}) {
-    auto* t = n->AddComponent<eng::Text>();
-    t->SetFontSize(size);
-    t->SetColor(color);
-    t->SetAlignment(align);
-    t->SetBold(bold);
-    t->SetRaycastTarget(false);
-    if (!key.empty()) n->AddComponent<LoomTools::LoomLocalizeMe>()->code = key;
-    return t;
 }
 
 eng::Button* TextButton(Node* parent, const std::string& name, const char* art, Vec2 anchor, Vec2 size,
@@ -110,13 +111,27 @@ Node* Frame(Node* layer, const std::string& name, Vec2 size, const std::string& 
     return n;
 }
 
-eng::Text* Message(Node* window, Vec2 size, float y, const std::string& key = {}) {
+}  // namespace
+
+eng::Text* Message(Node* window, Vec2 size, float y, const std::string& key) {
     Node* n = window->CreateChild("Message");
     UiRect(n, {0.5f, 0.5f}, size, {0, y})->SetPivot({0.5f, 0.5f});
-    return Label(n, 50, kInk, eng::TextAnchor::MiddleCenter, false, key);
+    return Label(n, 50, Color::Hex(0x4a2b1a), eng::TextAnchor::MiddleCenter, false, key);
 }
 
-}  // namespace
+PopupView* FramedWindow(Node* layer, const std::string& name, Vec2 size, const std::string& titleKey) {
+    PopupBackground* dim = Dimmer(layer, name);
+    Node* n = Frame(layer, name, size, titleKey);
+    auto* group = n->AddComponent<eng::CanvasGroup>();
+    auto* anim = n->AddComponent<PopupTombstone>();
+    anim->canvasGroup = group;
+    anim->notParentBackground = dim;
+    AddSounds(anim);
+    auto* view = n->AddComponent<PopupView>();
+    view->animation = anim;
+    n->SetActive(false);
+    return view;
+}
 
 eng::RectTransform* Stretch(Node* n) {
     auto* rt = n->AddComponent<eng::RectTransform>();

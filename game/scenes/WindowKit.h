@@ -100,6 +100,15 @@ void QuestBadge(QuestView* view, eng::Node* button);
 CustomToast* Toast(eng::Node* canvas);
 // The error view, hidden, over the whole screen.
 ErrorView* ErrorPanel(eng::Node* canvas);
+// A label on `n`; with a key, its text is localized.
+eng::Text* Label(eng::Node* n, float size, eng::Color color, eng::TextAnchor align, bool bold,
+                 const std::string& key = {});
+// A window's message label, centred at `y` (its text comes from the view when no key is given).
+eng::Text* Message(eng::Node* window, eng::Vec2 size, float y, const std::string& key = {});
+// A framed, dimmed window that rises into place, with its sounds and a plain PopupView (inactive);
+// the caller fills it and wires its buttons.
+PopupView* FramedWindow(eng::Node* layer, const std::string& name, eng::Vec2 size,
+                        const std::string& titleKey);
 // A sound component under `parent`.
 AudioComponent* Sound(eng::Node* parent, const char* name, const char* clip, float volume);
 

@@ -30,6 +30,7 @@
 #include "game/drink/DrinkController.h"
 #include "game/drink/LiquidManager.h"
 #include "game/drink/ToolsManager.h"
+#include "game/minigames/MinigamesManager.h"
 #include "game/progress/view/MoneyManager.h"
 #include "game/progress/view/QuestManager.h"
 #include "game/scenes/PlayScene.h"
@@ -241,6 +242,18 @@ const Reporter kReporters[] = {
          for (auto& g : GlassData::Instance()->units) glasses.push_back(g.get());
          BuyFromBar(rig, BarManager::TabGlasses, glasses, MiscPopup::Case::UnlockGlass);
      }},
+    {QuestType::Minigames, "a minigame won",
+     [](PlayRig& rig) {
+         MinigamesManager* minigames = MinigamesManager::Instance();
+         ASSERT_NE(minigames, nullptr);
+         minigames->forcedMinigame = MinigameInfo::MinigameType::Memo;
+         minigames->OfferMinigame();
+         rig.Run(0.3f);
+         minigames->AcceptGameOffer();
+         ASSERT_TRUE(rig.RunUntil(
+             [minigames] { return minigames->CurrentPhase() == MinigamesManager::Phase::Playing; }, 2));
+         minigames->CurrentMinigame()->controller.Get()->WinCurrentMinigame();
+     }},
     {QuestType::VideoAds, "a rewarded video for coins pays",
      [](PlayRig& rig) {
          rig.Full();
@@ -249,8 +262,8 @@ const Reporter kReporters[] = {
      }},
 };
 
-// Types whose reporters have no row yet: the minigames (not in the game yet).
-const std::set<QuestType> kStillToCome = {QuestType::Minigames};
+// Every type has its row.
+const std::set<QuestType> kStillToCome = {};
 
 }  // namespace
 

@@ -38,8 +38,12 @@ void CreateServices(eng::App& app) {
     eng::Node* services = engine.CreateNode("Services");
     engine.KeepAcrossLoads(services);
     auto settings = AdsSettings::Load();
+    HouseAdsSettings house = settings ? settings->house : HouseAdsSettings{};
+    // A run given --seed replays the same ad loads too (a scripted run that needs the banner gets
+    // it every time); the settings' own seed, when set, still wins.
+    if (house.seed == 0 && app.GetOptions().seedGiven) house.seed = app.GetOptions().seed;
     auto* ads = services->AddComponent<AdsController>();
-    ads->sdk = HouseAdOverlay::CreateSdk(engine, settings ? settings->house : HouseAdsSettings{});
+    ads->sdk = HouseAdOverlay::CreateSdk(engine, house);
     ads->needAppId = true;
     ads->needRewardId = true;
     ads->isManualBannerSchedule = true;

@@ -137,6 +137,7 @@ b2Body* PhysicsWorld::EnsureBody(Rigidbody2D* rb) {
     def.enabled = rb->Enabled() && n->ActiveInHierarchy() && !rb->IsDestroyRequested();
     def.userData.pointer = reinterpret_cast<uintptr_t>(rb);
     rb->body_ = world_->CreateBody(&def);
+    rb->ApplyMass();  // a mass or inertia set before the body existed
     rb->syncedVersion_ = n->TransformVersion();
     rb->wasAwake_ = true;
     return rb->body_;

@@ -18,15 +18,19 @@ Vec2 WorldPoint(const Rigidbody2D& rb, Vec2 local) {
 }  // namespace
 
 // A wheel pinned to the world at its centre holds its place under gravity, turns when pushed,
-// slows with its angular drag, and its joint angle follows its turn.
+// slows with its angular drag, and its joint angle follows its turn. It is made as a scene
+// makes it, in a batch: its mass and inertia are set before its body exists.
 TEST_F(PhysicsTest, HingeToTheWorldHoldsAWheelThatTurns) {
+    engine.BeginBatch();
     Node* wheel = MakeNode("wheel", {2, 3});
     auto* rb = wheel->AddComponent<Rigidbody2D>();
     rb->SetMass(2);
     rb->SetInertia(0.5f);
     rb->SetAngularDrag(1);
     auto* hinge = wheel->AddComponent<HingeJoint2D>();
+    engine.EndBatch();
     ASSERT_TRUE(hinge->IsJoined());
+    EXPECT_NEAR(rb->Mass(), 2, 1e-5f);
     EXPECT_EQ(hinge->ConnectedAnchor(), (Vec2{2, 3})) << "the world point where the anchor was";
     EXPECT_NEAR(rb->Inertia(), 0.5f, 1e-5f) << "a body without shapes takes the fixed inertia";
 

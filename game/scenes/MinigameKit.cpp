@@ -263,14 +263,14 @@ MinigameController* BuildPuzzleBoard(Node* board) {
     Node* grid = area->CreateChild("Puzzle Pieces");
     UiRect(grid, {0.5f, 0.5f}, {kPuzzleSize, kPuzzleSize}, {0, 0})->SetPivot({0.5f, 0.5f});
     const float cell = kPuzzleSize / 3;
+    PuzzleItem::Def piece{.size = {cell - kPuzzlePieceGap, cell - kPuzzlePieceGap},
+                          .boardSize = {kPuzzleSize, kPuzzleSize},
+                          .itemScale = 0.72f};
     for (int i = 0; i < MinigamePuzzle::PIECE_COUNT; ++i) {
-        const Vec2 centre{float(i % 3 - 1) * cell, float(1 - i / 3) * cell};
-        PuzzleItem::Build(grid, {.name = fmt::format("Puzzle Piece {}", i + 1),
-                                 .position = centre,
-                                 .size = {cell - kPuzzlePieceGap, cell - kPuzzlePieceGap},
-                                 .boardSize = {kPuzzleSize, kPuzzleSize},
-                                 .partCentre = centre,
-                                 .itemScale = 0.72f});
+        piece.name = fmt::format("Puzzle Piece {}", i + 1);
+        const int row = i / 3, column = i % 3;
+        piece.position = piece.partCentre = Vec2{float(column - 1) * cell, float(1 - row) * cell};
+        PuzzleItem::Build(grid, piece);
     }
     game->puzzleParent = grid;
     for (const char* path : kPuzzleBackgrounds) game->backgroundSprites.push_back(GlassRig::Art(path, 100));
@@ -322,7 +322,9 @@ MinigameController* BuildSpinBoard(Node* board) {
 
     // The wheel's body lives outside the window: the window's moves and scales must not drag a
     // body that its hinge holds in place. Having no shapes, it touches nothing of the bar.
-    Node* body = board->GetScene()->CreateNode("Spin Wheel Body");
+    eng::Scene* scene = board->GetScene();
+    Node* body =
+        scene ? scene->CreateNode("Spin Wheel Body") : eng::Engine::Current()->CreateNode("Spin Wheel Body");
     auto* rb = body->AddComponent<eng::Rigidbody2D>();
     rb->SetGravityScale(0);
     rb->SetInertia(kWheelInertia);
@@ -334,6 +336,7 @@ MinigameController* BuildSpinBoard(Node* board) {
     sound->clip = eng::AudioClip::Load("Sounds/spin.wav");
     sound->volume = 0.7f;
     sound->loop = true;
+    sound->muteWithSounds = true;  // an effect, though it plays as music to be re-pitched
     game->spinSound = sound;
     game->minigameLoop = Music(board, "Spin Music", "Music/minigame_loop.ogg");
     return game;

@@ -3,19 +3,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine/app/App.h"
 #include "engine/core/Core.h"
 #include "engine/store/Store.h"
 #include "game/minigames/MinigamePuzzle.h"
 #include "game/minigames/MinigameSpin.h"
 #include "game/minigames/MinigamesManager.h"
-#include "game/scenes/Scenes.h"
-#include "tests/render/GlContext.h"
+#include "tests/scenes/GameRun.h"
 
 namespace {
 
@@ -52,26 +51,13 @@ protected:
 Seen* GameProbe::seen = nullptr;
 
 Seen RunGame(const std::string& saveDir, const std::string& scene, const std::string& script) {
-    std::vector<std::string> all = {
-        "game",  "--headless", "--fixed-dt", "0.0166667", "--assets", BAR_TEST_ASSET_ROOT, "--save-dir",
-        saveDir, "--size",     "540x960",    "--scene",   scene,      "--script",          script};
-    std::vector<char*> argv;
-    argv.reserve(all.size());
-    for (auto& a : all) argv.push_back(a.data());
     Seen seen;
     GameProbe::seen = &seen;
-    eng::GameDef def = GameScenes::Definition();
-    auto setup = def.setup;
-    def.setup = [setup](eng::App& app) {
-        testgl::PinDriverLibraries();
-        int first = setup(app);
-        eng::Node* probe = app.GetEngine().CreateNode("Game Probe");
-        app.GetEngine().KeepAcrossLoads(probe);
-        probe->AddComponent<GameProbe>();
-        return first;
-    };
-    eng::App app;
-    EXPECT_EQ(app.Run(int(argv.size()), argv.data(), def), 0);
+    int status =
+        gamerun::Run({"--headless", "--fixed-dt", "0.0166667", "--assets", BAR_TEST_ASSET_ROOT, "--save-dir",
+                      saveDir, "--size", "540x960", "--scene", scene, "--script", script},
+                     [](eng::App& app) { gamerun::AddProbe<GameProbe>(app, "Game Probe"); });
+    EXPECT_EQ(status, 0);
     GameProbe::seen = nullptr;
     return seen;
 }
@@ -80,7 +66,7 @@ std::string Fixture(const char* name) {
     return std::string(BAR_SOURCE_ROOT) + "/tests/minigames/fixtures/" + name;
 }
 
-class ReplayTest : public ::testing::Test {
+class PuzzleSpinReplay : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() / ("puzzle-spin-" + std::to_string(::getpid()));
@@ -96,7 +82,7 @@ protected:
 
 // The script's four drags (slot onto slot, one onto itself) leave the board as the rules say
 // they would from the arrangement the game started with.
-TEST_F(ReplayTest, PuzzleDragsSwapThePiecesTheFingerMoved) {
+TEST_F(PuzzleSpinReplay, PuzzleDragsSwapThePiecesTheFingerMoved) {
     Seen seen = RunGame(saveDir, "puzzle", Fixture("puzzle_drags.script"));
     ASSERT_TRUE(seen.puzzleStarted);
     PuzzleBoard expected(MinigamePuzzle::PIECE_COUNT);
@@ -111,7 +97,7 @@ TEST_F(ReplayTest, PuzzleDragsSwapThePiecesTheFingerMoved) {
 }
 
 // Quick swipes down the wheel's right side spin it up to the requirement: won, and counted.
-TEST_F(ReplayTest, SwipesSpinTheWheelToAWin) {
+TEST_F(PuzzleSpinReplay, SwipesSpinTheWheelToAWin) {
     eng::LogCapture log;
     Seen seen = RunGame(saveDir, "spin", Fixture("spin_swipes.script"));
     EXPECT_TRUE(seen.spinStarted);

@@ -11,7 +11,9 @@
 namespace eng {
 namespace {
 // Pooled render textures unused for this many frames are freed.
-constexpr long long kPoolKeepFrames = 120;
+// A pooled render texture nobody asked for in this long is freed; time, not frames, so a fast
+// display does not drop and rebuild a texture that a slow one would keep.
+constexpr double kPoolKeepSeconds = 2.0;
 
 bool Overlaps(const Rect& a, const Rect& b) {
     return a.x <= b.xMax() && b.x <= a.xMax() && a.y <= b.yMax() && b.y <= a.yMax();
@@ -129,8 +131,13 @@ void Renderer::Update(float) {
         else
             ++i;
     }
-    std::erase_if(pool_,
-                  [this](const PoolEntry& e) { return !e.inUse && frame_ - e.lastUsed > kPoolKeepFrames; });
+    const double now = PoolNow();
+    std::erase_if(pool_, [now](const PoolEntry& e) { return !e.inUse && now - e.lastUsed > kPoolKeepSeconds; });
+}
+
+double Renderer::PoolNow() {
+    Engine* e = Engine::Current();
+    return e ? e->GetClock().UnscaledTimeExact() : 0;
 }
 
 void Renderer::Track(std::shared_ptr<TextureRequest> request) {
@@ -143,11 +150,11 @@ std::shared_ptr<RenderTexture> Renderer::GetTemporary(int w, int h) {
     for (auto& e : pool_)
         if (!e.inUse && e.rt->Width() == w && e.rt->Height() == h && !e.rt->IsReleased()) {
             e.inUse = true;
-            e.lastUsed = frame_;
+            e.lastUsed = PoolNow();
             return e.rt;
         }
     auto rt = RenderTexture::Create(w, h, "TempBuffer " + std::to_string(w) + "x" + std::to_string(h));
-    pool_.push_back({rt, true, frame_});
+    pool_.push_back({rt, true, PoolNow()});
     return rt;
 }
 
@@ -159,7 +166,7 @@ void Renderer::ReleaseTemporary(const std::shared_ptr<RenderTexture>& rt) {
     for (auto& e : pool_)
         if (e.rt == rt) {
             e.inUse = false;
-            e.lastUsed = frame_;
+            e.lastUsed = PoolNow();
             return;
         }
     Log::Warning("RENDER: a render texture given back to the pool did not come from it");

@@ -101,8 +101,9 @@ private:
     struct PoolEntry {
         std::shared_ptr<RenderTexture> rt;
         bool inUse = false;
-        long long lastUsed = 0;
+        double lastUsed = 0;  // the engine's unscaled seconds
     };
+    static double PoolNow();
     std::shared_ptr<GfxDevice> device_;
     int drawableW_ = 540, drawableH_ = 960;
     float fixedAspect_ = 0;

@@ -2,32 +2,24 @@
 // An offscreen GLES 3 context for screenshot tests: SDL's offscreen video driver with Mesa's
 // llvmpipe. Tests skip themselves when no context can be made.
 #include <SDL.h>
-#include <dlfcn.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
-#include <link.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+extern "C" __attribute__((weak)) void bar_pin_driver_libraries();
+
 namespace testgl {
 
 // Mesa's driver libraries stay mapped until exit, so the few allocations the driver keeps for
-// its lifetime are reported under their own names (and matched by the suppressions in
-// tests/TestEnvironment.cpp) instead of as frames of an unloaded module.
+// its lifetime are reported under their own names (and matched by the suppressions) instead of as
+// frames of an unloaded module. The pinning lives with the suppressions, in the sanitizer builds'
+// cmake/DriverLeaks.cpp; other builds have neither and need neither.
 inline void PinDriverLibraries() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            const char* name = info->dlpi_name;
-            if (name && *name &&
-                (std::strstr(name, "mesa") || std::strstr(name, "dri") || std::strstr(name, "gallium") ||
-                 std::strstr(name, "LLVM") || std::strstr(name, "glapi") || std::strstr(name, "EGL")))
-                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
+    if (bar_pin_driver_libraries) bar_pin_driver_libraries();
 }
 
 class Context {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,20 @@ TEST_F(RenderTest, HookBeforeDrawingMayRenderAReflectionIntoAPooledTexture) {
     auto other = RenderTexture::GetTemporary(64, 64);
     EXPECT_NE(other, rt);
     EXPECT_EQ(renderer.PooledTextures(), 2u);
+}
+
+// A texture given back stays pooled for two seconds of unscaled time, at any frame rate, and is
+// freed after that unless somebody asks for its size again.
+TEST_F(RenderTest, APooledTextureLastsTwoSecondsAtAnyFrameRate) {
+    for (float fps : {30.0f, 240.0f}) {
+        auto rt = RenderTexture::GetTemporary(32, 32);
+        RenderTexture::ReleaseTemporary(rt);
+        size_t frames = size_t(std::lround(1.9f * fps));
+        for (size_t i = 0; i < frames; ++i) engine.Frame(1.0f / fps);
+        EXPECT_EQ(renderer.PooledTextures(), 1u) << fps << " fps, 1.9 s";
+        for (size_t i = 0; i < size_t(std::lround(0.2f * fps)); ++i) engine.Frame(1.0f / fps);
+        EXPECT_EQ(renderer.PooledTextures(), 0u) << fps << " fps, 2.1 s";
+    }
 }
 
 TEST_F(RenderTest, LetterboxKeepsThePhoneAspectCentred) {

@@ -103,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bool matchesOne = false;
         uLong crc = crc32(crc32(0L, Z_NULL, 0), bytes.Value().data(), uInt(bytes.Value().size()));
         for (const Claim& c : claims)
-            if (c.name == claim.name && c.size == bytes.Value().size() && c.crc == uint32_t(crc)) matchesOne = true;
+            if (c.name == claim.name && c.size == bytes.Value().size() && c.crc == uint32_t(crc))
+                matchesOne = true;
         Check(matchesOne);
     }
     return 0;

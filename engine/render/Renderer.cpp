@@ -132,7 +132,8 @@ void Renderer::Update(float) {
             ++i;
     }
     const double now = PoolNow();
-    std::erase_if(pool_, [now](const PoolEntry& e) { return !e.inUse && now - e.lastUsed > kPoolKeepSeconds; });
+    std::erase_if(pool_,
+                  [now](const PoolEntry& e) { return !e.inUse && now - e.lastUsed > kPoolKeepSeconds; });
 }
 
 double Renderer::PoolNow() {

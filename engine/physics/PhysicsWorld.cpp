@@ -12,6 +12,7 @@
 #include "engine/physics/BuoyancySolver.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/ContactRecorder.h"
+#include "engine/physics/HingeJoint2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/physics/TriggerOverlaps.h"
 #include "engine/physics/WorldQueries.h"
@@ -35,12 +36,25 @@ bool Approximately(const Affine2& x, const Affine2& y) {
 
 // ---- Box2D's callbacks: record only ----
 
+// Box2D removes the joints of a body it destroys; the hinge that owned one forgets it.
+class JointFarewell : public b2DestructionListener {
+public:
+    void SayGoodbye(b2Joint* joint) override {
+        auto* hinge = reinterpret_cast<HingeJoint2D*>(  // NOLINT(performance-no-int-to-ptr)
+            joint->GetUserData().pointer);
+        if (hinge && hinge->joint_ == joint) hinge->joint_ = nullptr;
+    }
+    void SayGoodbye(b2Fixture* /*fixture*/) override {}
+};
+
 PhysicsWorld::PhysicsWorld()
     : world_(std::make_unique<b2World>(b2Vec2(0, -9.81f))),
       contacts_(std::make_unique<ContactRecorder>()),
       buoyancy_(std::make_unique<BuoyancySolver>()),
-      triggers_(std::make_unique<TriggerOverlaps>()) {
+      triggers_(std::make_unique<TriggerOverlaps>()),
+      jointFarewell_(std::make_unique<JointFarewell>()) {
     world_->SetContactListener(contacts_.get());
+    world_->SetDestructionListener(jointFarewell_.get());
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -58,7 +72,12 @@ PhysicsWorld::~PhysicsWorld() {
         c->fixtures_.clear();
     }
     for (auto* e : effectors_) e->world_ = nullptr;
+    for (auto* j : joints_) {
+        j->world_ = nullptr;
+        j->joint_ = nullptr;
+    }
     world_->SetContactListener(nullptr);
+    world_->SetDestructionListener(nullptr);
     world_.reset();
 }
 
@@ -118,6 +137,7 @@ b2Body* PhysicsWorld::EnsureBody(Rigidbody2D* rb) {
     def.enabled = rb->Enabled() && n->ActiveInHierarchy() && !rb->IsDestroyRequested();
     def.userData.pointer = reinterpret_cast<uintptr_t>(rb);
     rb->body_ = world_->CreateBody(&def);
+    rb->ApplyMass();  // a mass or inertia set before the body existed
     rb->syncedVersion_ = n->TransformVersion();
     rb->wasAwake_ = true;
     return rb->body_;
@@ -277,6 +297,98 @@ void PhysicsWorld::RunDeferred() {
     }
 }
 
+// ---- hinges ----
+
+void PhysicsWorld::AddJoint(HingeJoint2D* j) {
+    if (std::find(joints_.begin(), joints_.end(), j) == joints_.end()) joints_.push_back(j);
+    j->world_ = this;
+}
+
+void PhysicsWorld::RemoveJoint(HingeJoint2D* j) {
+    BreakJoint(j);
+    std::erase(joints_, j);
+}
+
+b2Body* PhysicsWorld::Ground() {
+    if (!ground_) {
+        b2BodyDef def;
+        def.type = b2_staticBody;
+        ground_ = world_->CreateBody(&def);
+    }
+    return ground_;
+}
+
+bool PhysicsWorld::MakeJoint(HingeJoint2D* j) {
+    if (j->joint_) return true;
+    if (Locked() || !j->IsActiveAndEnabled() || j->IsDestroyRequested()) return false;
+    Rigidbody2D* own = j->GetNode()->GetComponent<Rigidbody2D>();
+    if (!own || !own->body_) return false;  // the body may still be on its way
+    b2Body* other = nullptr;
+    if (j->hasConnectedBody_) {
+        Rigidbody2D* connected = j->connectedBody_.Get();
+        if (!connected) {
+            if (!j->lossReported_)
+                Log::Warning("PHYSICS: the hinge on \"{}\" lost its connected body; it holds nothing",
+                             j->GetNode()->Name());
+            j->lossReported_ = true;
+            return false;
+        }
+        if (connected == own) {
+            if (!j->lossReported_)
+                Log::Error("PHYSICS: the hinge on \"{}\" is connected to its own body", j->GetNode()->Name());
+            j->lossReported_ = true;
+            return false;
+        }
+        other = connected->body_;
+        if (!other) return false;
+    } else {
+        other = Ground();
+    }
+    b2Body* self = own->body_;
+    // Box2D's joint angle is body B's turn relative to body A, so this body is B.
+    b2RevoluteJointDef def;
+    def.bodyA = other;
+    def.bodyB = self;
+    def.localAnchorB = B2(j->anchor_);
+    if (j->autoConnectedAnchor_) {
+        def.localAnchorA = other->GetLocalPoint(self->GetWorldPoint(def.localAnchorB));
+        j->connectedAnchor_ = V2(def.localAnchorA);
+    } else {
+        def.localAnchorA = B2(j->connectedAnchor_);
+    }
+    def.referenceAngle = self->GetAngle() - other->GetAngle();
+    def.collideConnected = j->enableCollision_;
+    def.enableLimit = j->useLimits_;
+    def.lowerAngle = j->lowerAngle_ * kDeg2Rad;
+    def.upperAngle = j->upperAngle_ * kDeg2Rad;
+    def.enableMotor = j->useMotor_;
+    def.motorSpeed = j->motorSpeed_ * kDeg2Rad;
+    def.maxMotorTorque = j->maxMotorTorque_;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(j);
+    j->joint_ = world_->CreateJoint(&def);
+    self->SetAwake(true);
+    return true;
+}
+
+void PhysicsWorld::BreakJoint(HingeJoint2D* j) {
+    if (!j->joint_) return;
+    if (Locked()) {
+        // Nothing of ours runs inside Box2D's step; should it happen, the joint stays until its
+        // body goes but no longer names the hinge.
+        Log::Error("PHYSICS: a hinge was broken inside the physics step");
+        j->joint_->GetUserData().pointer = 0;
+        j->joint_ = nullptr;
+        return;
+    }
+    world_->DestroyJoint(j->joint_);
+    j->joint_ = nullptr;
+}
+
+void PhysicsWorld::MakeWaitingJoints() {
+    for (HingeJoint2D* j : joints_)
+        if (!j->joint_) MakeJoint(j);
+}
+
 // ---- the step ----
 
 void PhysicsWorld::SyncBodiesFromNodes(float dt) {
@@ -408,6 +520,7 @@ void PhysicsWorld::EndFrame() {
 
 void PhysicsWorld::FixedStep(float dt) {
     RunDeferred();
+    MakeWaitingJoints();
     SyncBodiesFromNodes(dt);
     KeepPreviousPoses();
     buoyancy_->Apply(*world_, effectors_);

@@ -45,6 +45,8 @@ class Rigidbody2D;
 class BuoyancyEffector2D;
 class BuoyancySolver;
 class ContactRecorder;
+class HingeJoint2D;
+class JointFarewell;
 class TriggerOverlaps;
 
 class PhysicsWorld : public System {
@@ -84,6 +86,7 @@ private:
     friend class Rigidbody2D;
     friend class Collider2D;
     friend class BuoyancyEffector2D;
+    friend class HingeJoint2D;
 
     // Components call these.
     void AddBody(Rigidbody2D* rb);
@@ -96,6 +99,14 @@ private:
     void AddEffector(BuoyancyEffector2D* e);
     void RemoveEffector(BuoyancyEffector2D* e);
     void ForgetCollider(Collider2D* c);
+    void AddJoint(HingeJoint2D* j);
+    void RemoveJoint(HingeJoint2D* j);
+    // Makes the Box2D joint when the hinge is wanted and both bodies exist; false otherwise.
+    bool MakeJoint(HingeJoint2D* j);
+    void BreakJoint(HingeJoint2D* j);
+    void MakeWaitingJoints();
+    // A static body at the origin that hinges without a connected body hang on.
+    b2Body* Ground();
 
     void SyncBodiesFromNodes(float dt);
     void KeepPreviousPoses();
@@ -111,6 +122,9 @@ private:
     std::vector<Rigidbody2D*> bodies_;
     std::vector<Collider2D*> colliders_;
     std::vector<BuoyancyEffector2D*> effectors_;
+    std::vector<HingeJoint2D*> joints_;
+    std::unique_ptr<JointFarewell> jointFarewell_;  // hears of joints Box2D removes with a body
+    b2Body* ground_ = nullptr;
     std::vector<Ref<Collider2D>> deferred_;  // attach or rebuild asked for inside the step
     long long steps_ = 0;
 };

@@ -2,6 +2,9 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/physics/Box2dConvert.h"
@@ -72,18 +75,21 @@ void Rigidbody2D::ApplySettings() {
 void Rigidbody2D::ApplyMass() {
     if (!body_ || body_->GetType() != b2_dynamicBody) return;
     body_->ResetMassData();
-    if (autoMass_) return;
+    if (autoMass_ && inertia_ <= 0) return;
     b2MassData md;
     body_->GetMassData(&md);
-    float target = std::max(mass_, 1e-6f);
+    float target = autoMass_ ? md.mass : std::max(mass_, 1e-6f);
     if (md.mass > 0) {
         float k = target / md.mass;
         md.I *= k;
     } else {
         md.I = 0;  // no shapes with area: a point mass that does not turn
         md.center = b2Vec2_zero;
+        if (autoMass_) target = 1;  // Box2D's own mass for a body without shapes
     }
     md.mass = target;
+    // Box2D takes the inertia about the body's origin.
+    if (inertia_ > 0) md.I = inertia_ + target * b2Dot(md.center, md.center);
     body_->SetMassData(&md);
 }
 
@@ -117,6 +123,10 @@ void Rigidbody2D::SetBullet(bool bullet) {
 }
 void Rigidbody2D::SetUseAutoMass(bool autoMass) {
     autoMass_ = autoMass;
+    ApplyMass();
+}
+void Rigidbody2D::SetInertia(float inertia) {
+    inertia_ = std::isfinite(inertia) ? std::max(0.0f, inertia) : 0.0f;
     ApplyMass();
 }
 void Rigidbody2D::SetMass(float mass) {
@@ -186,6 +196,15 @@ Vec2 Rigidbody2D::Position() const {
 float Rigidbody2D::Rotation() const {
     if (body_) return body_->GetAngle() * kRad2Deg;
     return GetNode() ? GetNode()->Rotation() : 0.0f;
+}
+float Rigidbody2D::InterpolatedRotation() const {
+    if (!body_ || !hasPrevious_ || !interpolate_ || type_ != RigidbodyType2D::Dynamic) return Rotation();
+    Engine* e = Engine::Current();
+    float t = e ? e->GetClock().FixedStepFraction() : 1.0f;
+    float angle = body_->GetAngle();
+    // The shorter way between the two steps, as the drawn node takes it.
+    float turn = std::remainder(angle - previousAngle_, 2 * kPi);
+    return (angle - turn * (1 - t)) * kRad2Deg;
 }
 bool Rigidbody2D::IsAwake() const {
     return body_ && body_->IsAwake();

@@ -53,6 +53,10 @@ public:
     float Mass() const;
     void SetMass(float mass);  // also switches auto mass off
     float Inertia() const;     // about the centre of mass
+    // A fixed rotational inertia about the centre of mass, for a body whose turn should not
+    // follow its shapes (or that has none, such as a wheel on a hinge); 0 (the default) takes
+    // it from the shapes. A body without shapes and without it does not turn.
+    void SetInertia(float inertia);
     Vec2 WorldCenterOfMass() const;
 
     // World velocity of the body's origin, and spin in degrees per second (counter-clockwise).
@@ -71,6 +75,9 @@ public:
     // Pose of the body in the world (rotation in degrees).
     Vec2 Position() const;
     float Rotation() const;
+    // The rotation the body is drawn at this frame (between its last two steps when it is
+    // interpolated), for a view that shows the body's turn on another node.
+    float InterpolatedRotation() const;
     bool IsAwake() const;
     void WakeUp();
 
@@ -107,6 +114,7 @@ private:
     bool bullet_ = false;
     bool autoMass_ = true;
     float mass_ = 1;
+    float inertia_ = 0;  // fixed inertia about the centre of mass; 0 from the shapes
     // Values held while there is no body.
     Vec2 pendingVelocity_;
     float pendingAngularVelocity_ = 0;

@@ -7,11 +7,14 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Physics.h"
 #include "engine/ui/UI.h"
 #include "game/audio/AudioComponent.h"
 #include "game/bar/CardItem.h"
 #include "game/minigames/MinigameFindThree.h"
 #include "game/minigames/MinigameMemo.h"
+#include "game/minigames/MinigamePuzzle.h"
+#include "game/minigames/MinigameSpin.h"
 #include "game/scenes/GlassRig.h"
 #include "game/scenes/WindowKit.h"
 
@@ -34,6 +37,21 @@ constexpr const char* kTimerIcon = "Art/UI/icon_timer.png";
 // The find-three game's three pictures.
 constexpr const char* kFindThreePictures[] = {
     "Art/Ingredients/strawberry_card.png", "Art/Ingredients/lemon_card.png", "Art/Ingredients/kiwi_card.png"};
+constexpr const char* kPuzzleFrame = "Art/Minigames/puzzle_frame.png";
+constexpr const char* kPuzzleBackgrounds[] = {"Art/Minigames/puzzle_background_1.png",
+                                              "Art/Minigames/puzzle_background_2.png",
+                                              "Art/Minigames/puzzle_background_3.png"};
+constexpr const char* kPuzzleCoin = "Art/UI/coin.png";
+constexpr const char* kWheels[] = {"Art/Minigames/wheel_1.png", "Art/Minigames/wheel_2.png",
+                                   "Art/Minigames/wheel_3.png"};
+constexpr const char* kWheelPointer = "Art/Minigames/wheel_pointer.png";
+// The puzzle's picture and its pieces, in board units; the gaps between pieces show the frame.
+constexpr float kPuzzleSize = 660;
+constexpr float kPuzzlePieceGap = 6;
+// The wheel's picture, and its body: a point mass on a hinge whose inertia sets how much a swipe
+// spins it (a long, quick swipe gives about a third of the required speed).
+constexpr float kWheelSize = 620;
+constexpr float kWheelInertia = 100;
 // The minigame window, large enough for four rows of cards.
 constexpr Vec2 kGameWindowSize{1000, 1460};
 
@@ -235,10 +253,101 @@ MinigameController* BuildFindThreeBoard(Node* board) {
     return game;
 }
 
+MinigameController* BuildPuzzleBoard(Node* board) {
+    BoardTitle(board, "puzzle_title");
+    auto* game = board->AddComponent<MinigamePuzzle>();
+    game->infoTime = BoardClock(board, "Puzzle");
+    Node* area = board->CreateChild("Puzzle Area");
+    UiRect(area, {0.5f, 0.5f}, {kPuzzleSize + 60, kPuzzleSize + 60}, {0, -20})->SetPivot({0.5f, 0.5f});
+    PictureOn(area, kPuzzleFrame, false);
+    Node* grid = area->CreateChild("Puzzle Pieces");
+    UiRect(grid, {0.5f, 0.5f}, {kPuzzleSize, kPuzzleSize}, {0, 0})->SetPivot({0.5f, 0.5f});
+    const float cell = kPuzzleSize / 3;
+    PuzzleItem::Def piece{.size = {cell - kPuzzlePieceGap, cell - kPuzzlePieceGap},
+                          .boardSize = {kPuzzleSize, kPuzzleSize},
+                          .itemScale = 0.72f};
+    for (int i = 0; i < MinigamePuzzle::PIECE_COUNT; ++i) {
+        piece.name = fmt::format("Puzzle Piece {}", i + 1);
+        const int row = i / 3, column = i % 3;
+        piece.position = piece.partCentre = Vec2{float(column - 1) * cell, float(1 - row) * cell};
+        PuzzleItem::Build(grid, piece);
+    }
+    game->puzzleParent = grid;
+    for (const char* path : kPuzzleBackgrounds) game->backgroundSprites.push_back(GlassRig::Art(path, 100));
+    game->coinSprite = GlassRig::Art(kPuzzleCoin, 100);
+    game->puzzlePlaceCorrect =
+        WindowKit::Sound(board, "Place Correct", "Sounds/puzzle_place_correct.wav", 0.8f);
+    game->puzzlePlaceWrong = WindowKit::Sound(board, "Place Wrong", "Sounds/puzzle_place_wrong.wav", 0.8f);
+    game->minigameLoop = Music(board, "Puzzle Music", "Music/minigame_loop.ogg");
+    return game;
+}
+
+MinigameController* BuildSpinBoard(Node* board) {
+    BoardTitle(board, "spin_title");
+    auto* game = board->AddComponent<MinigameSpin>();
+    game->infoTime = BoardClock(board, "Spin");
+    // The whole board below the header takes the swipes; the close button lies over it.
+    Node* panel = board->CreateChild("Spin Panel");
+    WindowKit::Stretch(panel)->SetOffsetMax({0, -200});
+    panel->AddComponent<eng::RaycastBlocker>();
+    auto* trigger = panel->AddComponent<eng::EventTrigger>();
+    eng::Ref<MinigameSpin> ref(game);
+    trigger->OnDragEvent.Connect(game, [ref](eng::PointerEventData& e) {
+        if (MinigameSpin* spin = ref.Get()) spin->OnPanelDrag(e);
+    });
+    trigger->OnEndDragEvent.Connect(game, [ref](eng::PointerEventData& e) {
+        if (MinigameSpin* spin = ref.Get()) spin->OnPanelDragEnd(e);
+    });
+
+    const Vec2 wheelAt{0, 40};
+    Node* wheel = board->CreateChild("Spin Wheel");
+    UiRect(wheel, {0.5f, 0.5f}, {kWheelSize, kWheelSize}, wheelAt)->SetPivot({0.5f, 0.5f});
+    game->spinerRenderer = PictureOn(wheel, kWheels[0]);
+    for (const char* path : kWheels) game->spinerSprites.push_back(GlassRig::Art(path, 100));
+    Node* centre = board->CreateChild("Spin Wheel Centre");
+    UiRect(centre, {0.5f, 0.5f}, {1, 1}, wheelAt)->SetPivot({0.5f, 0.5f});
+    game->spinerCenter = centre;
+    Node* pointer = board->CreateChild("Spin Wheel Pointer");
+    UiRect(pointer, {0.5f, 0.5f}, {96, 128}, wheelAt + Vec2{0, kWheelSize / 2 + 10})->SetPivot({0.5f, 0.5f});
+    PictureOn(pointer, kWheelPointer);
+
+    Node* speed = board->CreateChild("Spin Speed");
+    UiRect(speed, {0.5f, 0.5f}, {600, 100}, {0, wheelAt.y - kWheelSize / 2 - 75});
+    game->infoVelocity = WindowKit::Label(speed, 64, kInk, eng::TextAnchor::MiddleCenter, true);
+    Node* hint = board->CreateChild("Spin Hint");
+    UiRect(hint, {0.5f, 0.5f}, {860, 80}, {0, wheelAt.y - kWheelSize / 2 - 150});
+    WindowKit::Label(hint, 40, kInk, eng::TextAnchor::MiddleCenter, false, "spin_hint");
+    hint->SetActive(false);
+    game->hintMessage = hint;
+
+    // The wheel's body lives outside the window: the window's moves and scales must not drag a
+    // body that its hinge holds in place. Having no shapes, it touches nothing of the bar.
+    eng::Scene* scene = board->GetScene();
+    Node* body =
+        scene ? scene->CreateNode("Spin Wheel Body") : eng::Engine::Current()->CreateNode("Spin Wheel Body");
+    auto* rb = body->AddComponent<eng::Rigidbody2D>();
+    rb->SetGravityScale(0);
+    rb->SetInertia(kWheelInertia);
+    body->AddComponent<eng::HingeJoint2D>();
+    game->spinerBody = rb;
+
+    auto* sound = board->CreateChild("Spin Sound")->AddComponent<AudioComponent>();
+    sound->type = AudioType::Music;
+    sound->clip = eng::AudioClip::Load("Sounds/spin.wav");
+    sound->volume = 0.7f;
+    sound->loop = true;
+    sound->muteWithSounds = true;  // an effect, though it plays as music to be re-pitched
+    game->spinSound = sound;
+    game->minigameLoop = Music(board, "Spin Music", "Music/minigame_loop.ogg");
+    return game;
+}
+
 const std::vector<Game>& Games() {
     static const std::vector<Game> games = {
         {MinigameType::Memo, "memo", "Art/Minigames/offer_memo.png", &BuildMemoBoard},
         {MinigameType::FindThree, "findthree", "Art/Minigames/offer_find_three.png", &BuildFindThreeBoard},
+        {MinigameType::Puzzle, "puzzle", "Art/Minigames/offer_puzzle.png", &BuildPuzzleBoard},
+        {MinigameType::Spin, "spin", "Art/Minigames/offer_spin.png", &BuildSpinBoard},
     };
     return games;
 }
@@ -253,6 +362,9 @@ std::vector<std::string> Pictures() {
     std::vector<std::string> out = {kCardFace,     kCardBack,   kVictoryBanner,
                                     kDefeatBanner, kPrizeCoins, kTimerIcon};
     for (const char* path : kFindThreePictures) out.emplace_back(path);
+    for (const char* path : kPuzzleBackgrounds) out.emplace_back(path);
+    for (const char* path : kWheels) out.emplace_back(path);
+    out.insert(out.end(), {kPuzzleFrame, kPuzzleCoin, kWheelPointer});
     for (const Game& game : Games()) out.emplace_back(game.offerPicture);
     return out;
 }

@@ -39,8 +39,10 @@ MinigameInfo::MinigameType ForcedFromEnvironment();
 // The manager with its windows on a layer of their own over `canvas`, offering `games`.
 MinigamesManager* Build(eng::Scene& scene, eng::Node* canvas, const std::vector<const Game*>& games);
 
-// The two boards built here.
+// The boards built here.
 MinigameController* BuildMemoBoard(eng::Node* board);
 MinigameController* BuildFindThreeBoard(eng::Node* board);
+MinigameController* BuildPuzzleBoard(eng::Node* board);
+MinigameController* BuildSpinBoard(eng::Node* board);
 
 }  // namespace MinigameKit

@@ -66,6 +66,8 @@ TEST_F(InterpolationTest, DrawnPoseBlendsTheLastTwoStepsWhileNodesHoldThePhysics
         EXPECT_NEAR(engine.GetClock().FixedStepFraction(), r.fraction, 1e-4f);
         EXPECT_NEAR(probe.drawn.x, beforeX + (stepX - beforeX) * r.fraction, 1e-5f);
         EXPECT_NEAR(probe.drawnRotation, beforeTurn + (stepTurn - beforeTurn) * r.fraction, 1e-3f);
+        EXPECT_NEAR(rb->InterpolatedRotation(), probe.drawnRotation, 1e-3f)
+            << "what a view copying the turn shows";
         EXPECT_FLOAT_EQ(probe.drawn.y, 1);
         // Outside drawing, the node and the body hold the physics pose.
         EXPECT_FLOAT_EQ(body->Position().x, rb->Position().x);

@@ -1,0 +1,65 @@
+#include "game/policy/PolicyWindow.h"
+
+namespace PolicyPopup {
+namespace {
+
+void SetSprite(eng::Image* image, const std::shared_ptr<eng::Sprite>& sprite) {
+    if (image && sprite) image->SetSprite(sprite);
+}
+
+void SetText(eng::Text* text, const std::shared_ptr<eng::Font>& font, eng::Color color) {
+    if (!text) return;
+    if (font) text->SetFont(font);
+    text->SetColor(color);
+}
+
+// The first picture inside a button (on its own node or below it).
+eng::Image* FirstImage(eng::Button* button) {
+    return button ? button->node().GetComponentInChildren<eng::Image>(true) : nullptr;
+}
+
+void Activate(eng::Component* c, bool v) {
+    if (c) c->node().SetActive(v);
+}
+
+}  // namespace
+
+void PolicyWindow::SetStyle(const PolicyViewStyle& s) {
+    SetSprite(windowImage.Get(), s.windowImageSprite);
+    SetText(headerText.Get(), s.textFont, s.headerTextColor);
+    SetText(mainText.Get(), s.textFont, s.mainTextColor);
+    SetText(agreeText.Get(), s.textFont, s.agreeTextColor);
+    SetText(okText.Get(), s.textFont, s.okTextColor);
+    SetSprite(scrollbarBackImage.Get(), s.scrollbarBackSprite);
+    SetSprite(scrollbarHandleImage.Get(), s.scrollbarHandleSprite);
+    SetSprite(FirstImage(agreeButton.Get()), s.agreeButtonSprite);
+    SetSprite(FirstImage(okButton.Get()), s.okButtonSprite);
+    SetSprite(checkmarkImage.Get(), s.checkmarkSprite);
+}
+
+void PolicyWindow::SetContentEnabled(bool v) {
+    Activate(headerText.Get(), v);
+    Activate(mainText.Get(), v);
+    Activate(agreeText.Get(), v);
+    Activate(okText.Get(), v);
+    Activate(scrollbarBackImage.Get(), v);
+    Activate(agreeButton.Get(), v);
+    Activate(okButton.Get(), v);
+    Activate(checkmarkImage.Get(), v);
+}
+
+void PolicyWindow::SetLanguage(const std::string& code) {
+    for (eng::Text* t : {headerText.Get(), mainText.Get(), agreeText.Get(), okText.Get()})
+        if (t) t->SetLanguage(code);
+}
+
+void PolicyWindow::LateUpdate() {
+    eng::Text* t = mainText.Get();
+    eng::RectTransform* content = mainTextContent.Get();
+    if (!t || !content || !t->node().ActiveInHierarchy() || t->GetText() == fittedText_) return;
+    fittedText_ = t->GetText();
+    eng::Vec2 size = content->SizeDelta();
+    content->SetSizeDelta({size.x, t->PreferredHeight() + 40});
+}
+
+}  // namespace PolicyPopup

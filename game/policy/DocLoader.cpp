@@ -2,7 +2,8 @@
 
 namespace PolicyPopup {
 
-void DocLoader::Init(const std::string& textUrl, eng::Color hyperlinkColor, HypertextContainer* hrefContainer) {
+void DocLoader::Init(const std::string& textUrl, eng::Color hyperlinkColor,
+                     HypertextContainer* hrefContainer) {
     Cancel();
     ++tag_;
     url_ = textUrl;

@@ -35,7 +35,9 @@ private:
 class AssetTransfer : public DocTransfer {
 public:
     AssetTransfer(const std::string& url, uint64_t tag, size_t maxBytes)
-        : url_(url), tag_(tag), maxBytes_(maxBytes),
+        : url_(url),
+          tag_(tag),
+          maxBytes_(maxBytes),
           request_(eng::Resources::LoadBytesAsync(url.substr(std::string_view(kAssetScheme).size()))) {}
 
     std::optional<TransferAnswer> Poll() override {
@@ -73,7 +75,8 @@ void GlobalInit() {
 // An https download on a multi handle of its own, advanced without blocking at each poll.
 class CurlTransfer : public DocTransfer {
 public:
-    CurlTransfer(const std::string& url, uint64_t tag, const TransferSettings& s) : url_(url), tag_(tag), max_(s.maxBytes) {
+    CurlTransfer(const std::string& url, uint64_t tag, const TransferSettings& s)
+        : url_(url), tag_(tag), max_(s.maxBytes) {
         GlobalInit();
         multi_ = curl_multi_init();
         easy_ = curl_easy_init();
@@ -183,9 +186,12 @@ private:
 
 }  // namespace
 
-bool NetworkTransfersAvailable() { return BAR_HAVE_CURL != 0; }
+bool NetworkTransfersAvailable() {
+    return BAR_HAVE_CURL != 0;
+}
 
-std::unique_ptr<DocTransfer> StartTransfer(const std::string& url, uint64_t tag, const TransferSettings& settings) {
+std::unique_ptr<DocTransfer> StartTransfer(const std::string& url, uint64_t tag,
+                                           const TransferSettings& settings) {
     if (url.starts_with(kAssetScheme)) return std::make_unique<AssetTransfer>(url, tag, settings.maxBytes);
     if (url.starts_with("https://")) {
 #if BAR_HAVE_CURL

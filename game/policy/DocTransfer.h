@@ -50,7 +50,8 @@ inline constexpr const char* kAssetScheme = "asset:";
 
 // Starts the transfer an address names; an address that may not be read gives a transfer
 // that fails at its first poll, with the reason.
-std::unique_ptr<DocTransfer> StartTransfer(const std::string& url, uint64_t tag, const TransferSettings& settings);
+std::unique_ptr<DocTransfer> StartTransfer(const std::string& url, uint64_t tag,
+                                           const TransferSettings& settings);
 
 // Whether this build can download over the network (false where it was built without libcurl:
 // it then reads only the shipped copies).

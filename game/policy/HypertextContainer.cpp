@@ -7,7 +7,8 @@
 namespace PolicyPopup {
 
 void HypertextContainer::Start() {
-    if (eng::Text* t = text.Get()) clicks_ = t->OnLinkClicked.Connect([this](const std::string& id) { OpenLink(id); });
+    if (eng::Text* t = text.Get())
+        clicks_ = t->OnLinkClicked.Connect([this](const std::string& id) { OpenLink(id); });
 }
 
 bool HypertextContainer::OpenLink(const std::string& id) {

@@ -16,7 +16,9 @@
 namespace PolicyPopup {
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
 
 std::string LowerAscii(std::string_view s) {
     std::string out(s);
@@ -24,9 +26,15 @@ std::string LowerAscii(std::string_view s) {
     return out;
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsAlnum(char c) { return IsAlpha(c) || (c >= '0' && c <= '9'); }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+bool IsAlpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsAlnum(char c) {
+    return IsAlpha(c) || (c >= '0' && c <= '9');
+}
 
 bool StartsWithNoCase(std::string_view s, size_t at, std::string_view what) {
     if (at + what.size() > s.size()) return false;
@@ -46,8 +54,8 @@ std::string CleanCharset(std::string_view name) {
     while (!name.empty() && (IsSpace(name.front()) || name.front() == '"' || name.front() == '\''))
         name.remove_prefix(1);
     size_t end = 0;
-    while (end < name.size() && (IsAlnum(name[end]) || name[end] == '-' || name[end] == '_' || name[end] == '.' ||
-                                 name[end] == ':'))
+    while (end < name.size() && (IsAlnum(name[end]) || name[end] == '-' || name[end] == '_' ||
+                                 name[end] == '.' || name[end] == ':'))
         ++end;
     if (end == 0 || end > 40) return {};
     std::string out = LowerAscii(name.substr(0, end));
@@ -55,7 +63,9 @@ std::string CleanCharset(std::string_view name) {
     return out;
 }
 
-void AppendUtf8(std::string& out, char32_t c) { out += eng::EncodeUtf8(std::u32string_view(&c, 1)); }
+void AppendUtf8(std::string& out, char32_t c) {
+    out += eng::EncodeUtf8(std::u32string_view(&c, 1));
+}
 
 // The charset a <meta> near the top of the document declares ("" for none).
 std::string SniffMetaCharset(std::string_view bytes) {
@@ -87,14 +97,14 @@ struct NamedEntity {
 };
 // The named references a policy text plausibly uses; an unknown one stays as it is written.
 constexpr NamedEntity kEntities[] = {
-    {"amp", U'&'},      {"lt", U'<'},       {"gt", U'>'},       {"quot", U'"'},     {"apos", U'\''},
-    {"nbsp", 0xA0},     {"copy", 0xA9},     {"reg", 0xAE},      {"trade", 0x2122},  {"mdash", 0x2014},
-    {"ndash", 0x2013},  {"hellip", 0x2026}, {"laquo", 0xAB},    {"raquo", 0xBB},    {"lsquo", 0x2018},
-    {"rsquo", 0x2019},  {"ldquo", 0x201C},  {"rdquo", 0x201D},  {"bdquo", 0x201E},  {"bull", 0x2022},
-    {"middot", 0xB7},   {"euro", 0x20AC},   {"sect", 0xA7},     {"deg", 0xB0},      {"times", 0xD7},
-    {"shy", 0xAD},      {"para", 0xB6},     {"iexcl", 0xA1},    {"iquest", 0xBF},   {"eacute", 0xE9},
-    {"egrave", 0xE8},   {"agrave", 0xE0},   {"uuml", 0xFC},     {"ouml", 0xF6},     {"auml", 0xE4},
-    {"szlig", 0xDF},    {"ccedil", 0xE7},   {"ntilde", 0xF1},
+    {"amp", U'&'},     {"lt", U'<'},       {"gt", U'>'},      {"quot", U'"'},    {"apos", U'\''},
+    {"nbsp", 0xA0},    {"copy", 0xA9},     {"reg", 0xAE},     {"trade", 0x2122}, {"mdash", 0x2014},
+    {"ndash", 0x2013}, {"hellip", 0x2026}, {"laquo", 0xAB},   {"raquo", 0xBB},   {"lsquo", 0x2018},
+    {"rsquo", 0x2019}, {"ldquo", 0x201C},  {"rdquo", 0x201D}, {"bdquo", 0x201E}, {"bull", 0x2022},
+    {"middot", 0xB7},  {"euro", 0x20AC},   {"sect", 0xA7},    {"deg", 0xB0},     {"times", 0xD7},
+    {"shy", 0xAD},     {"para", 0xB6},     {"iexcl", 0xA1},   {"iquest", 0xBF},  {"eacute", 0xE9},
+    {"egrave", 0xE8},  {"agrave", 0xE0},   {"uuml", 0xFC},    {"ouml", 0xF6},    {"auml", 0xE4},
+    {"szlig", 0xDF},   {"ccedil", 0xE7},   {"ntilde", 0xF1},
 };
 
 // Decodes the character references in a run of text. NUL, surrogates, code points past
@@ -117,7 +127,7 @@ std::string DecodeEntities(std::string_view s) {
             bool tooBig = false;
             while (j < s.size()) {
                 char c = s[j];
-                int d = c >= '0' && c <= '9' ? c - '0'
+                int d = c >= '0' && c <= '9'          ? c - '0'
                         : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
                         : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
                                                       : -1;
@@ -159,8 +169,9 @@ std::string DecodeEntities(std::string_view s) {
 
 // Elements whose content is never text for the reader.
 bool IsDroppedContainer(std::string_view name) {
-    return name == "script" || name == "style" || name == "template" || name == "iframe" || name == "object" ||
-           name == "svg" || name == "math" || name == "noscript" || name == "select" || name == "button";
+    return name == "script" || name == "style" || name == "template" || name == "iframe" ||
+           name == "object" || name == "svg" || name == "math" || name == "noscript" || name == "select" ||
+           name == "button";
 }
 
 bool IsBlock(std::string_view name) {
@@ -221,7 +232,8 @@ size_t ReadTag(std::string_view s, size_t i, Tag& tag) {
                 value = std::string(s.substr(v, j - v));
             }
         }
-        if (tag.attributes.size() < 32 && !key.empty()) tag.attributes.emplace_back(std::move(key), std::move(value));
+        if (tag.attributes.size() < 32 && !key.empty())
+            tag.attributes.emplace_back(std::move(key), std::move(value));
     }
     return std::string_view::npos;
 }
@@ -441,8 +453,8 @@ std::optional<std::string> ResolveLink(std::string_view baseUrl, std::string_vie
     std::string resolved;
     size_t schemeEnd = 0;
     while (schemeEnd < h.size() &&
-           (IsAlnum(h[schemeEnd]) || (schemeEnd > 0 && (h[schemeEnd] == '+' || h[schemeEnd] == '-' ||
-                                                        h[schemeEnd] == '.'))))
+           (IsAlnum(h[schemeEnd]) ||
+            (schemeEnd > 0 && (h[schemeEnd] == '+' || h[schemeEnd] == '-' || h[schemeEnd] == '.'))))
         ++schemeEnd;
     if (schemeEnd > 0 && schemeEnd < h.size() && h[schemeEnd] == ':' && IsAlpha(h[0])) {
         std::string scheme = LowerAscii(std::string_view(h).substr(0, schemeEnd));
@@ -518,8 +530,8 @@ ConvertedDocument ConvertHtml(std::string_view bytes, const ConvertOptions& opti
             i = end == std::string_view::npos ? s.size() : end + 1;
             continue;
         }
-        bool looksLikeTag = i + 1 < s.size() && (IsAlpha(s[i + 1]) || (s[i + 1] == '/' && i + 2 < s.size() &&
-                                                                         IsAlpha(s[i + 2])));
+        bool looksLikeTag = i + 1 < s.size() &&
+                            (IsAlpha(s[i + 1]) || (s[i + 1] == '/' && i + 2 < s.size() && IsAlpha(s[i + 2])));
         if (!looksLikeTag) {
             if (inTitle)
                 title += '<';
@@ -597,7 +609,8 @@ ConvertedDocument ConvertHtml(std::string_view bytes, const ConvertOptions& opti
         } else if (n == "li" && !tag.closing) {
             body.Break(1);
             std::string marker = "\u2022 ";
-            if (!listCounters.empty() && listCounters.back() > 0) marker = fmt::format("{}. ", listCounters.back()++);
+            if (!listCounters.empty() && listCounters.back() > 0)
+                marker = fmt::format("{}. ", listCounters.back()++);
             body.Text(marker);
         } else if (n == "tr" || n == "dt" || n == "dd") {
             body.Break(1);

@@ -37,9 +37,11 @@ void PolicyManager::AcceptPolicy() {
 
 std::optional<std::string> PolicyManager::DocumentUrl() {
     if (accountDatas.empty()) return std::nullopt;
-    const AccountData& account = accountDatas[size_t(std::clamp(accountIndex, 0, int(accountDatas.size()) - 1))];
+    const AccountData& account =
+        accountDatas[size_t(std::clamp(accountIndex, 0, int(accountDatas.size()) - 1))];
     LoomTools::LoomTextSource* source = textSource.Get();
-    return ChooseDocumentUrl(account, source ? source->language : std::string(LoomTools::LoomTextSource::DEFAULT_LANGUAGE_CODE));
+    return ChooseDocumentUrl(
+        account, source ? source->language : std::string(LoomTools::LoomTextSource::DEFAULT_LANGUAGE_CODE));
 }
 
 void PolicyManager::Start() {

@@ -51,15 +51,18 @@ AccountData ReadAccount(std::string_view source, const json& o, size_t index) {
     }
     for (std::string& url : a.localUrls)
         if (!url.empty() && !AcceptableAddress(url)) {
-            eng::Log::Error("POLICY: settings \"{}\": account {} address \"{}\" is neither https nor a shipped copy; "
-                            "it is not used",
-                            source, index, url);
+            eng::Log::Error(
+                "POLICY: settings \"{}\": account {} address \"{}\" is neither https nor a shipped copy; "
+                "it is not used",
+                source, index, url);
             url.clear();
         }
-    if (a.policyLanguages.size() != a.neededLanguages.size() || a.policyLanguages.size() != a.localUrls.size())
-        eng::Log::Warning("POLICY: settings \"{}\": account {} lists {} languages, {} flags and {} addresses; "
-                          "a language without all three reads the first address",
-                          source, index, a.policyLanguages.size(), a.neededLanguages.size(), a.localUrls.size());
+    if (a.policyLanguages.size() != a.neededLanguages.size() ||
+        a.policyLanguages.size() != a.localUrls.size())
+        eng::Log::Warning(
+            "POLICY: settings \"{}\": account {} lists {} languages, {} flags and {} addresses; "
+            "a language without all three reads the first address",
+            source, index, a.policyLanguages.size(), a.neededLanguages.size(), a.localUrls.size());
     return a;
 }
 
@@ -68,8 +71,8 @@ AccountData ReadAccount(std::string_view source, const json& o, size_t index) {
 std::optional<std::string> ChooseDocumentUrl(const AccountData& account, const std::string& language) {
     auto it = std::find(account.policyLanguages.begin(), account.policyLanguages.end(), language);
     auto i = size_t(it - account.policyLanguages.begin());
-    if (it != account.policyLanguages.end() && i < account.neededLanguages.size() && account.neededLanguages[i] &&
-        i < account.localUrls.size() && !account.localUrls[i].empty())
+    if (it != account.policyLanguages.end() && i < account.neededLanguages.size() &&
+        account.neededLanguages[i] && i < account.localUrls.size() && !account.localUrls[i].empty())
         return account.localUrls[i];
     if (!account.localUrls.empty() && !account.localUrls[0].empty()) return account.localUrls[0];
     return std::nullopt;
@@ -84,7 +87,8 @@ eng::Result<PolicySettings> PolicySettings::Parse(std::string_view text, std::st
     auto parsed = JsonText::Parse(text);
     if (!parsed) return eng::Result<PolicySettings>::Fail(std::string(source) + ": " + parsed.ErrorMessage());
     const json& root = parsed.Value().value;
-    if (!root.is_object()) return eng::Result<PolicySettings>::Fail(std::string(source) + ": not a JSON object");
+    if (!root.is_object())
+        return eng::Result<PolicySettings>::Fail(std::string(source) + ": not a JSON object");
     PolicySettings s;
     try {
         if (auto it = root.find("accountDatas"); it != root.end()) {
@@ -95,8 +99,9 @@ eng::Result<PolicySettings> PolicySettings::Parse(std::string_view text, std::st
             if (!it->is_number_integer()) throw BadKey("\"accountIndex\" must be a whole number");
             int64_t i = it->get<int64_t>();
             if (i < 0 || size_t(i) >= std::max<size_t>(s.accountDatas.size(), 1)) {
-                eng::Log::Error("POLICY: settings \"{}\": \"accountIndex\" {} names no account; the first is used",
-                                source, i);
+                eng::Log::Error(
+                    "POLICY: settings \"{}\": \"accountIndex\" {} names no account; the first is used",
+                    source, i);
                 i = 0;
             }
             s.accountIndex = int(i);
@@ -113,10 +118,12 @@ eng::Result<PolicySettings> PolicySettings::Parse(std::string_view text, std::st
             if (!it->is_number()) throw BadKey("\"transferTimeoutSeconds\" must be a number");
             double t = it->get<double>();
             if (!std::isfinite(t) || t < kMinTransferSeconds || t > 300) {
-                double c = std::isfinite(t) ? std::clamp(t, kMinTransferSeconds, 300.0) : s.transfer.timeoutSeconds;
-                eng::Log::Warning("POLICY: settings \"{}\": \"transferTimeoutSeconds\" = {} is out of [{}, 300], {} "
-                                  "is used.",
-                                  source, t, kMinTransferSeconds, c);
+                double c =
+                    std::isfinite(t) ? std::clamp(t, kMinTransferSeconds, 300.0) : s.transfer.timeoutSeconds;
+                eng::Log::Warning(
+                    "POLICY: settings \"{}\": \"transferTimeoutSeconds\" = {} is out of [{}, 300], {} "
+                    "is used.",
+                    source, t, kMinTransferSeconds, c);
                 t = c;
             }
             s.transfer.timeoutSeconds = t;
@@ -137,7 +144,8 @@ PolicySettings PolicySettings::Load(const std::string& saveDir) {
     std::string source = kResourcePath;
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (fs::path own = fs::path(saveDir) / kSaveFolderFile; !saveDir.empty() && fs::is_regular_file(own, ec)) {
+    if (fs::path own = fs::path(saveDir) / kSaveFolderFile;
+        !saveDir.empty() && fs::is_regular_file(own, ec)) {
         std::ifstream in(own, std::ios::binary);
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         source = own.string();

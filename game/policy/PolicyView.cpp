@@ -32,14 +32,18 @@ void PolicyView::Init(PolicyViewOrientation orientation, const PolicyViewStyle& 
         p->SetStyle(style);
         if (textSource) p->SetLanguage(textSource->language);
     }
-    auto text = [textSource](const char* key) { return textSource ? textSource->GetLocalText(key) : std::string(); };
+    auto text = [textSource](const char* key) {
+        return textSource ? textSource->GetLocalText(key) : std::string();
+    };
     if (w) {
         if (eng::Text* t = w->headerText.Get()) t->SetText("");
         if (eng::Text* t = w->mainText.Get()) t->SetText("");
         if (eng::Text* t = w->agreeText.Get()) t->SetText(text("agree"));
         if (eng::Text* t = w->okText.Get()) t->SetText(text("button_ok"));
-        if (eng::Button* b = w->agreeButton.Get()) agreeClick_ = b->OnClick.Connect([this] { SetIsChecked(!checked_); });
-        if (eng::Button* b = w->okButton.Get()) okClick_ = b->OnClick.Connect([this] { Request(State::Done); });
+        if (eng::Button* b = w->agreeButton.Get())
+            agreeClick_ = b->OnClick.Connect([this] { SetIsChecked(!checked_); });
+        if (eng::Button* b = w->okButton.Get())
+            okClick_ = b->OnClick.Connect([this] { Request(State::Done); });
     }
     if (e) {
         if (eng::Text* t = e->mainText.Get()) t->SetText(text("no_connection"));

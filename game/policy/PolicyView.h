@@ -40,7 +40,8 @@ public:
     // The pair chosen for the orientation.
     eng::Ref<PolicyWindow> window, errorWindow;
 
-    void Init(PolicyViewOrientation orientation, const PolicyViewStyle& style, LoomTools::LoomTextSource* textSource);
+    void Init(PolicyViewOrientation orientation, const PolicyViewStyle& style,
+              LoomTools::LoomTextSource* textSource);
     void StartLoading() { Request(State::Loading); }
     // The document's header and body; either empty shows the error window.
     void EndLoading(const std::string& header, const std::string& main);

@@ -25,7 +25,8 @@ constexpr const char* kBackdrop = "Art/Start/background.png";
 std::shared_ptr<eng::Sprite> Sliced(const char* path, eng::Vec4 border) {
     auto t = GlassRig::Picture(path);
     if (!t) return nullptr;
-    return eng::Sprite::Create(t, {0, 0, float(t->Width()), float(t->Height())}, {0.5f, 0.5f}, 100, border, path);
+    return eng::Sprite::Create(t, {0, 0, float(t->Width()), float(t->Height())}, {0.5f, 0.5f}, 100, border,
+                               path);
 }
 
 eng::Image* SlicedImage(Node* n, bool catches) {
@@ -54,7 +55,8 @@ struct Layout {
 };
 
 // A button whose first picture the style sets, with a label; returns the button.
-eng::Button* StyledButton(Node* parent, const std::string& name, Vec2 anchor, Vec2 size, Vec2 pos, eng::Text** label) {
+eng::Button* StyledButton(Node* parent, const std::string& name, Vec2 anchor, Vec2 size, Vec2 pos,
+                          eng::Text** label) {
     Node* n = parent->CreateChild(name);
     UiRect(n, anchor, size, pos);
     SlicedImage(n, true);
@@ -79,7 +81,8 @@ PolicyWindow* PolicyFrame(Node* canvas, const std::string& name, const Layout& l
 
     Node* header = n->CreateChild("Header");
     UiRect(header, {0.5f, 1}, {l.window.x - 120, 150}, {0, 40});
-    header->AddComponent<eng::Image>(Sliced("Art/UI/popup_header.png", {120, 0, 120, 0}))->SetType(eng::Image::Type::Sliced);
+    header->AddComponent<eng::Image>(Sliced("Art/UI/popup_header.png", {120, 0, 120, 0}))
+        ->SetType(eng::Image::Type::Sliced);
     Node* title = header->CreateChild("Policy Title");
     WindowKit::Stretch(title)->SetOffsetMin({60, 10});
     title->GetComponent<eng::RectTransform>()->SetOffsetMax({-60, -10});

@@ -31,7 +31,8 @@ using State = PolicyView::State;
 
 constexpr float kDt = 0.02f;
 constexpr const char* kGoodDocument =
-    "<html><head><title>Privacy</title></head><body><p>We keep <a href=\"/more\">little</a>.</p></body></html>";
+    "<html><head><title>Privacy</title></head><body><p>We keep <a "
+    "href=\"/more\">little</a>.</p></body></html>";
 
 // What the test knows of one transfer: it answers when the test says, and says whether the
 // loader dropped (cancelled) it.
@@ -64,7 +65,8 @@ private:
 };
 
 TransferAnswer Good(const char* body = kGoodDocument) {
-    return TransferAnswer{.ok = true, .body = body, .contentType = "text/html", .finalUrl = "https://policy.test/en"};
+    return TransferAnswer{
+        .ok = true, .body = body, .contentType = "text/html", .finalUrl = "https://policy.test/en"};
 }
 
 class ConsentFlowTest : public ::testing::Test {
@@ -126,7 +128,8 @@ protected:
     std::unique_ptr<eng::Store> store = eng::Store::OpenMemory();
     eng::Store::ScopedCurrent current{*store};
     eng::Engine engine;
-    std::shared_ptr<fakeanalytics::FakeAnalyticsClient> client = std::make_shared<fakeanalytics::FakeAnalyticsClient>();
+    std::shared_ptr<fakeanalytics::FakeAnalyticsClient> client =
+        std::make_shared<fakeanalytics::FakeAnalyticsClient>();
     std::vector<std::shared_ptr<Line>> lines;
     DocLoader* loader = nullptr;
     PolicyManager* manager = nullptr;
@@ -162,7 +165,8 @@ TEST_F(ConsentFlowTest, TheTickBoxShowsOkAndOkAcceptsOnceAfterTheFade) {
         const char* action;
         bool tick, ok;
     };
-    const Row rows[] = {{"shown", false, false}, {"tick", true, true}, {"untick", false, false}, {"tick", true, true}};
+    const Row rows[] = {
+        {"shown", false, false}, {"tick", true, true}, {"untick", false, false}, {"tick", true, true}};
     for (const Row& row : rows) {
         if (std::string(row.action) != "shown") Tick();
         EXPECT_EQ(view->IsChecked(), row.tick) << row.action;
@@ -177,7 +181,7 @@ TEST_F(ConsentFlowTest, TheTickBoxShowsOkAndOkAcceptsOnceAfterTheFade) {
     EXPECT_TRUE(view->overlayImage->RaycastTarget()) << "the cover catches touches while it fades out";
     EXPECT_EQ(store->GetInt("PrivacyPolicyAccepted", 0), 0) << "not before the fade is over";
     Advance(0.2f);
-    PressOk();  // mid-fade
+    PressOk();      // mid-fade
     Advance(0.4f);  // the fade is over: the acceptance ran and the screen goes
     EXPECT_EQ(store->GetInt("PrivacyPolicyAccepted", 0), 1);
     EXPECT_EQ(Sent("Accept_Policy"), 1) << "OK pressed three times accepts once";
@@ -223,7 +227,8 @@ TEST_F(ConsentFlowTest, RetryCancelsTheOldTransferAndItsLateAnswerNeverBecomesTh
 }
 
 TEST_F(ConsentFlowTest, ADocumentWithoutTitleOrTextShowsTheErrorWindow) {
-    for (const char* body : {"<html><body><p>No title here.</p></body></html>", "<title>Only a title</title>", ""}) {
+    for (const char* body :
+         {"<html><body><p>No title here.</p></body></html>", "<title>Only a title</title>", ""}) {
         lines.clear();
         Open();
         lines[0]->answer = Good(body);

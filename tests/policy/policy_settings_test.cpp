@@ -22,18 +22,22 @@ TEST(PolicyAddress, EachLanguageGetsItsOwnDocumentOnlyWhenListedNeededAndAddress
     const AccountData ragged{.policyLanguages = {"EN", "RU", "CN"},
                              .neededLanguages = {true},
                              .localUrls = {"asset:en", "asset:ru"}};
-    const AccountData firstMissing{.policyLanguages = {"EN", "RU"},
-                                   .neededLanguages = {true, true},
-                                   .localUrls = {"", "asset:ru"}};
+    const AccountData firstMissing{
+        .policyLanguages = {"EN", "RU"}, .neededLanguages = {true, true}, .localUrls = {"", "asset:ru"}};
     struct Case {
         const AccountData* account;
         const char* language;
         std::optional<std::string> url;
     };
     const Case cases[] = {
-        {&full, "EN", "asset:en"},    {&full, "RU", "asset:ru"},   {&full, "JP", "asset:en"},  // not needed
-        {&full, "CN", "asset:cn"},    {&full, "DE", "asset:en"},                               // not listed
-        {&ragged, "RU", "asset:en"},  {&ragged, "CN", "asset:en"}, {&firstMissing, "RU", "asset:ru"},
+        {&full, "EN", "asset:en"},
+        {&full, "RU", "asset:ru"},
+        {&full, "JP", "asset:en"},  // not needed
+        {&full, "CN", "asset:cn"},
+        {&full, "DE", "asset:en"},  // not listed
+        {&ragged, "RU", "asset:en"},
+        {&ragged, "CN", "asset:en"},
+        {&firstMissing, "RU", "asset:ru"},
         {&firstMissing, "EN", std::nullopt},  // no address at all: the error window
     };
     for (const Case& c : cases) EXPECT_EQ(ChooseDocumentUrl(*c.account, c.language), c.url) << c.language;
@@ -54,7 +58,8 @@ TEST(PolicySettingsRead, AddressesMustBeHttpsOrShippedAndIndexesAreChecked) {
     EXPECT_EQ(s->transfer.caFile, "/tmp/ca.pem");
     ASSERT_NE(s->Account(), nullptr);
     EXPECT_EQ(s->Account()->localUrls, (std::vector<std::string>{"asset:Policy/en.html", "", ""}));
-    EXPECT_EQ(ChooseDocumentUrl(*s->Account(), "RU"), "asset:Policy/en.html") << "a refused address reads the first";
+    EXPECT_EQ(ChooseDocumentUrl(*s->Account(), "RU"), "asset:Policy/en.html")
+        << "a refused address reads the first";
 
     for (const char* bad : {R"({"accountDatas": {}})", R"({"accountDatas": [{"localUrls": [1]}]})",
                             R"({"viewOrientation": "Sideways"})", R"({"accountIndex": "0"})", "[]", "{"}) {

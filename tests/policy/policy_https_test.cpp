@@ -33,9 +33,10 @@ class PolicyServer {
 public:
     explicit PolicyServer(const std::string& dir) {
         const std::string cert = dir + "/cert.pem", key = dir + "/key.pem";
-        const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
-                                 "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
-                                 key + "' -out '" + cert + "' >/dev/null 2>&1";
+        const std::string make =
+            "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+            "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
+            key + "' -out '" + cert + "' >/dev/null 2>&1";
         if (std::system(make.c_str()) != 0) return;
         caFile = cert;
         int in[2], out[2];
@@ -47,7 +48,8 @@ public:
             dup2(out[1], 1);
             close(in[1]);
             close(out[0]);
-            execlp("python3", "python3", script.c_str(), "--cert", cert.c_str(), "--key", key.c_str(), nullptr);
+            execlp("python3", "python3", script.c_str(), "--cert", cert.c_str(), "--key", key.c_str(),
+                   nullptr);
             _exit(127);
         }
         close(in[0]);
@@ -68,7 +70,9 @@ public:
     PolicyServer(const PolicyServer&) = delete;
     PolicyServer& operator=(const PolicyServer&) = delete;
 
-    std::string Url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port) + path; }
+    std::string Url(const std::string& path) const {
+        return "https://127.0.0.1:" + std::to_string(port) + path;
+    }
     void Release() const {
         const char msg[] = "release\n";
         ASSERT_EQ(write(stdin_, msg, sizeof msg - 1), ssize_t(sizeof msg - 1));
@@ -121,7 +125,8 @@ TEST_F(PolicyHttpsTest, AGoodDocumentLoadsAndARedirectOverHttpsIsFollowed) {
     ASSERT_GT(server.port, 0) << "the test server did not start";
     for (const char* path : {"/docs/good", "/to-good"}) {
         DocLoader* l = Loader();
-        PolicyPopup::HypertextContainer* links = engine.CreateNode("Links")->AddComponent<PolicyPopup::HypertextContainer>();
+        PolicyPopup::HypertextContainer* links =
+            engine.CreateNode("Links")->AddComponent<PolicyPopup::HypertextContainer>();
         l->Init(server.Url(path), eng::Color::Hex(0x2a6fdb), links);
         ASSERT_TRUE(Settled(l)) << path;
         ASSERT_EQ(l->Result(), std::optional<bool>(true)) << path << ": " << l->Failure();
@@ -154,7 +159,8 @@ TEST_F(PolicyHttpsTest, UnsafeOrBrokenAnswersFail) {
         EXPECT_FALSE(l->Failure().empty()) << c.why;
     }
     DocLoader* plain = Loader();
-    plain->Init("http://127.0.0.1:" + std::to_string(server.port) + "/docs/good", eng::Color::White(), nullptr);
+    plain->Init("http://127.0.0.1:" + std::to_string(server.port) + "/docs/good", eng::Color::White(),
+                nullptr);
     ASSERT_TRUE(Settled(plain));
     EXPECT_EQ(plain->Result(), std::optional<bool>(false)) << "a plain http address is never read";
 }
@@ -162,7 +168,8 @@ TEST_F(PolicyHttpsTest, UnsafeOrBrokenAnswersFail) {
 TEST_F(PolicyHttpsTest, AHeldAnswerArrivingAfterTheWindowsTenSecondsIsShownOnRetry) {
     ASSERT_GT(server.port, 0) << "the test server did not start";
     PolicyPopup::PolicySettings s;
-    s.accountDatas = {{.policyLanguages = {"EN"}, .neededLanguages = {true}, .localUrls = {server.Url("/slow")}}};
+    s.accountDatas = {
+        {.policyLanguages = {"EN"}, .neededLanguages = {true}, .localUrls = {server.Url("/slow")}}};
     s.transfer.caFile = server.caFile;
     engine.Scenes().Register(0, ConsentScene::Definition(s));
     engine.Scenes().LoadScene(0);

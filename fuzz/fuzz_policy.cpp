@@ -4,6 +4,7 @@
 // is an http or https address, and the caps hold.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -12,15 +13,18 @@
 #include "game/policy/PolicyDocument.h"
 
 namespace {
-void Check(bool ok) {
-    if (!ok) std::abort();
+void Fail(int line) {
+    std::fprintf(stderr, "fuzz_policy.cpp:%d: a promise was broken\n", line);
+    std::abort();
 }
 }  // namespace
+#define Check(ok) ((ok) ? void() : Fail(__LINE__))
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     // The first byte picks the transport's charset and the document's address.
-    static const char* const kCharsets[] = {"", "utf-8", "windows-1251", "shift_jis", "gb18030", "utf-16", "koi8-r"};
+    static const char* const kCharsets[] = {"",        "utf-8",  "windows-1251", "shift_jis",
+                                            "gb18030", "utf-16", "koi8-r"};
     static const char* const kBases[] = {"https://policy.test/a/b.html", "asset:Policy/privacy_en.html", ""};
     uint8_t pick = size > 0 ? data[0] : 0;
     PolicyPopup::ConvertOptions o;
@@ -31,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PolicyPopup::ConvertedDocument doc = PolicyPopup::ConvertHtml(bytes.substr(size > 0 ? 1 : 0), o);
 
     Check(doc.links.size() <= o.maxLinks);
-    for (const std::string& link : doc.links) Check(link.starts_with("http://") || link.starts_with("https://"));
+    for (const std::string& link : doc.links)
+        Check(link.starts_with("http://") || link.starts_with("https://"));
     eng::StyledText body = eng::ParseRichText(doc.body, true);
     Check(body.links.size() == doc.links.size());
     for (size_t i = 0; i < body.links.size(); ++i) Check(body.links[i] == std::to_string(i));

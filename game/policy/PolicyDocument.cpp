@@ -329,14 +329,15 @@ std::string CollapsedPlain(std::string_view utf8, size_t maxCharacters) {
             continue;
         }
         if (c < 0x20) continue;
-        if (n >= maxCharacters) {
+        size_t need = space && !out.empty() ? 2 : 1;
+        if (n + need > maxCharacters) {
             out += "\u2026";
             break;
         }
-        if (space && !out.empty()) out += ' ';
+        if (need == 2) out += ' ';
         space = false;
         AppendUtf8(out, c);
-        ++n;
+        n += need;
     }
     return out;
 }
@@ -643,8 +644,19 @@ ConvertedDocument ConvertHtml(std::string_view bytes, const ConvertOptions& opti
     if (header.empty() && h1State > 0) {
         header = CollapsedPlain(firstH1, options.maxTitleCharacters);
         // The heading became the title; the body does not say it again.
-        // (Links never cross a heading's edges, so what is cut out is balanced.)
-        if (!header.empty() && h1End >= h1Begin && h1End <= out.size()) out.erase(h1Begin, h1End - h1Begin);
+        // Only a plain heading is cut out: one with links (whose ids are taken) or with bold
+        // markup crossing its edges stays, so the body's markup stays whole.
+        if (!header.empty() && h1End >= h1Begin && h1End <= out.size()) {
+            std::string_view heading = std::string_view(out).substr(h1Begin, h1End - h1Begin);
+            auto count = [heading](std::string_view what) {
+                size_t n = 0;
+                for (size_t at = heading.find(what); at != std::string_view::npos;
+                     at = heading.find(what, at + 1))
+                    ++n;
+                return n;
+            };
+            if (count("<link=") == 0 && count("<b>") == count("</b>")) out.erase(h1Begin, h1End - h1Begin);
+        }
     }
     while (!out.empty() && (out.front() == '\n' || out.front() == ' ')) out.erase(out.begin());
     while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();

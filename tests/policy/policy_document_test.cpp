@@ -87,6 +87,11 @@ TEST(PolicyDocument, HostileDocumentsBecomeSafePlainRichText) {
          "body",
          {}},
         {"no title at all", "<p>just text</p>", "", "just text", {}},
+        {"a title heading with a link keeps it in the body",
+         "<h1><a href=\"https://x.test\">T</a></h1><p>b</p>",
+         "T",
+         "T\n\nb",
+         {"https://x.test"}},
         {"only markup", "<title>T</title><p> <b></b> <a href=\"https://x.test\"></a></p>", "T", "", {}},
     };
     for (const Case& c : cases) {

@@ -24,7 +24,7 @@
 namespace {
 
 struct Seen {
-    std::vector<int> scenes;                // the active scene each time it changed
+    std::vector<int> scenes;                 // the active scene each time it changed
     PolicyPopup::PolicyView::State shown{};  // the furthest state the consent view reached
 };
 
@@ -46,10 +46,15 @@ Seen* LaunchProbe::seen = nullptr;
 
 int Launch(const std::string& saveDir, const char* script, Seen& seen) {
     std::string scriptPath = std::string(BAR_SOURCE_ROOT) + "/tests/scenes/fixtures/" + script;
-    const char* argv[] = {"game",     "--headless",       "--fixed-dt", "0.0166667",         "--frames",
-                          "1500",     "--seed",           "7",          "--script",          scriptPath.c_str(),
-                          "--assets", BAR_TEST_ASSET_ROOT, "--save-dir", saveDir.c_str(), "--size",
-                          "270x480",  "--lang",           "EN"};
+    const char* argv[] = {"game",       "--headless",
+                          "--fixed-dt", "0.0166667",
+                          "--frames",   "1500",
+                          "--seed",     "7",
+                          "--script",   scriptPath.c_str(),
+                          "--assets",   BAR_TEST_ASSET_ROOT,
+                          "--save-dir", saveDir.c_str(),
+                          "--size",     "270x480",
+                          "--lang",     "EN"};
     LaunchProbe::seen = &seen;
     eng::GameDef def = GameScenes::Definition();
     auto setup = def.setup;
@@ -90,8 +95,8 @@ TEST(ConsentReplay, AFirstLaunchAcceptsThePolicyAndTheNextOneSkipsTheConsent) {
 
     Seen first;
     ASSERT_EQ(Launch(saveDir, "consent_to_play.script", first), 0);
-    EXPECT_EQ(first.scenes,
-              (std::vector<int>{GameScenes::Consent, GameScenes::Loading, GameScenes::Start, GameScenes::Play}));
+    EXPECT_EQ(first.scenes, (std::vector<int>{GameScenes::Consent, GameScenes::Loading, GameScenes::Start,
+                                              GameScenes::Play}));
     EXPECT_EQ(first.shown, State::Done);
     {
         std::unique_ptr<eng::Store> store = eng::Store::OpenFolder(saveDir);

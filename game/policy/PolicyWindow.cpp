@@ -1,5 +1,7 @@
 #include "game/policy/PolicyWindow.h"
 
+#include <algorithm>
+
 namespace PolicyPopup {
 namespace {
 
@@ -53,7 +55,22 @@ void PolicyWindow::SetLanguage(const std::string& code) {
         if (t) t->SetLanguage(code);
 }
 
+void PolicyWindow::FitHeader() {
+    eng::Text* h = headerText.Get();
+    if (!h || !h->node().ActiveInHierarchy() || h->GetText() == fittedHeader_) return;
+    auto* rect = h->GetComponent<eng::RectTransform>();
+    if (!rect) return;
+    fittedHeader_ = h->GetText();
+    if (headerSize_ == 0) headerSize_ = h->FontSize();
+    h->SetFontSize(headerSize_);
+    // A title wider than its ribbon is drawn smaller, so it stays on one line.
+    float width = rect->GetRect().width, wanted = h->PreferredWidth();
+    if (width > 0 && wanted > width)
+        h->SetFontSize(std::max(headerSize_ * width / wanted * 0.98f, headerSize_ * 0.5f));
+}
+
 void PolicyWindow::LateUpdate() {
+    FitHeader();
     eng::Text* t = mainText.Get();
     eng::RectTransform* content = mainTextContent.Get();
     if (!t || !content || !t->node().ActiveInHierarchy() || t->GetText() == fittedText_) return;

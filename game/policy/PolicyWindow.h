@@ -55,7 +55,9 @@ protected:
     void LateUpdate() override;
 
 private:
-    std::string fittedText_;
+    void FitHeader();
+    std::string fittedText_, fittedHeader_;
+    float headerSize_ = 0;  // the header's size as built; a long title is drawn smaller
 };
 
 }  // namespace PolicyPopup

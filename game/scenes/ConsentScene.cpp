@@ -132,8 +132,8 @@ PolicyWindow* PolicyFrame(Node* canvas, const std::string& name, const Layout& l
     w->checkmarkImage = tick->AddComponent<eng::Image>();
     w->checkmarkImage->SetRaycastTarget(false);
     Node* agreeLine = n->CreateChild("Agree Text");
-    UiRect(agreeLine, {0, 0}, {l.window.x - 300, 110}, {200, 193});
-    w->agreeText = Label(agreeLine, 44, eng::TextAnchor::MiddleLeft, false);
+    UiRect(agreeLine, {0, 0}, {l.window.x - 250, 110}, {196, 193});
+    w->agreeText = Label(agreeLine, 40, eng::TextAnchor::MiddleLeft, false);
 
     eng::Text* okLabel = nullptr;
     w->okButton = StyledButton(n, "OK Button", {0.5f, 0}, {380, 130}, {0, 50}, &okLabel);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -343,7 +344,7 @@ std::string CollapsedPlain(std::string_view utf8, size_t maxCharacters) {
 }
 
 std::string ColorHex(eng::Color c) {
-    auto byte = [](float v) { return int(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    auto byte = [](float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
     return fmt::format("#{:02x}{:02x}{:02x}", byte(c.r), byte(c.g), byte(c.b));
 }
 
@@ -418,6 +419,7 @@ std::string DecodeToUtf8(std::string_view bytes, std::string_view charset) {
         return eng::EncodeUtf8(eng::DecodeUtf8(bytes));
     }
     iconv_t cd = iconv_open("UTF-8", name.c_str());
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's documented failure value
     if (cd == reinterpret_cast<iconv_t>(-1)) return eng::EncodeUtf8(eng::DecodeUtf8(bytes));
     std::string out;
     out.reserve(bytes.size() * 2);

@@ -183,11 +183,14 @@ void Build(eng::Scene& scene, const PolicyPopup::PolicySettings& settings) {
     canvas->AddComponent<eng::Canvas>();
     canvas->AddComponent<eng::CanvasScaler>();
     Node* backdrop = canvas->CreateChild("Backdrop");
-    UiRect(backdrop, {0.5f, 0.5f}, {1472, 2438}, {0, 0});
+    // Taller than the reference screen, so long phones show no edge; wider too when the screen
+    // lies on its side.
+    const bool landscapeScreen = settings.viewOrientation == PolicyPopup::PolicyViewOrientation::Landscape;
+    UiRect(backdrop, {0.5f, 0.5f}, landscapeScreen ? Vec2{1960, 3246} : Vec2{1472, 2438}, {0, 0});
     backdrop->AddComponent<eng::Image>(GlassRig::Art(kBackdrop, 100));
 
     const Layout portrait{{980, 1480}, {880, 620}, 38, 54, 110};
-    const Layout landscape{{1640, 900}, {880, 620}, 36, 52, 60};
+    const Layout landscape{{1500, 760}, {880, 620}, 36, 52, 60};
     auto* view = scene.CreateNode("Policy View")->AddComponent<PolicyPopup::PolicyView>();
     view->mainCanvas = eng::Ref<Node>(canvas);
     view->windowPortrait = PolicyFrame(canvas, "Policy Window", portrait);

@@ -138,6 +138,7 @@ PolicyWindow* PolicyFrame(Node* canvas, const std::string& name, const Layout& l
     eng::Text* okLabel = nullptr;
     w->okButton = StyledButton(n, "OK Button", {0.5f, 0}, {380, 130}, {0, 50}, &okLabel);
     w->okText = okLabel;
+    n->SetActive(false);  // the view shows it when it has something to show
     return w;
 }
 
@@ -154,6 +155,7 @@ PolicyWindow* ErrorFrame(Node* canvas, const std::string& name, const Layout& l)
     eng::Text* label = nullptr;
     w->okButton = StyledButton(n, "Try Again Button", {0.5f, 0}, {460, 140}, {0, 60}, &label);
     w->okText = label;
+    n->SetActive(false);
     return w;
 }
 

@@ -12,6 +12,7 @@ void DocLoader::Init(const std::string& textUrl, eng::Color hyperlinkColor,
     failure_.clear();
     convertOptions.hyperlinkColor = hyperlinkColor;
     container_ = eng::Ref<HypertextContainer>(hrefContainer);
+    if (hrefContainer) hrefContainer->Clear();  // the last document's links go with it
     state_ = State::Loading;
     eng::Log::Info("POLICY: loading \"{}\" (load {})", textUrl, tag_);
     transfer_ = startTransfer ? startTransfer(textUrl, tag_) : StartTransfer(textUrl, tag_, transferSettings);

@@ -189,6 +189,22 @@ TEST_F(ConsentFlowTest, TheTickBoxShowsOkAndOkAcceptsOnceAfterTheFade) {
     EXPECT_EQ(ActiveIndex(), 1);
 }
 
+TEST_F(ConsentFlowTest, PressingALinkOpensItsAddressAndNothingElse) {
+    Open();
+    lines[0]->answer =
+        Good("<title>T</title><p><a href=\"/more\">more</a> <a href=\"javascript:alert(1)\">no</a></p>");
+    Advance(0.5f);
+    ASSERT_EQ(view->CurrentState(), State::Loaded);
+    std::vector<std::string> opened;
+    Window().hrefContainer->openUrl = [&opened](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    };
+    // What the text reports for a pressed link, as its hit test finds it.
+    for (const char* id : {"0", "1", "-1", "0x0", ""}) Window().mainText->OnLinkClicked.Emit(id);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://policy.test/more"});
+}
+
 TEST_F(ConsentFlowTest, AnAnswerAfterTheTimeOutIsShownOnRetryWithoutLoadingAgain) {
     Open();
     Advance(9.9f);

@@ -30,8 +30,12 @@ void Convert(benchmark::State& state, const std::string& html) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(html.size()));
 }
 
-void BM_ConvertShippedPolicy(benchmark::State& state) { Convert(state, Shipped()); }
-void BM_ConvertLargestPolicy(benchmark::State& state) { Convert(state, Largest()); }
+void BM_ConvertShippedPolicy(benchmark::State& state) {
+    Convert(state, Shipped());
+}
+void BM_ConvertLargestPolicy(benchmark::State& state) {
+    Convert(state, Largest());
+}
 BENCHMARK(BM_ConvertShippedPolicy);
 BENCHMARK(BM_ConvertLargestPolicy)->Unit(benchmark::kMillisecond);
 

@@ -84,11 +84,9 @@ const AccountData* PolicySettings::Account() const {
 }
 
 eng::Result<PolicySettings> PolicySettings::Parse(std::string_view text, std::string_view source) {
-    auto parsed = JsonText::Parse(text);
-    if (!parsed) return eng::Result<PolicySettings>::Fail(std::string(source) + ": " + parsed.ErrorMessage());
-    const json& root = parsed.Value().value;
-    if (!root.is_object())
-        return eng::Result<PolicySettings>::Fail(std::string(source) + ": not a JSON object");
+    auto parsed = JsonText::ParseObject(text, JsonText::SettingsWording("POLICY", source));
+    if (!parsed) return eng::Result<PolicySettings>::Fail(parsed.ErrorMessage());
+    const json& root = parsed.Value();
     PolicySettings s;
     try {
         if (auto it = root.find("accountDatas"); it != root.end()) {
@@ -133,7 +131,8 @@ eng::Result<PolicySettings> PolicySettings::Parse(std::string_view text, std::st
             s.transfer.caFile = it->get<std::string>();
         }
     } catch (const BadKey& e) {
-        return eng::Result<PolicySettings>::Fail(std::string(source) + ": " + e.what());
+        return eng::Result<PolicySettings>::Fail("POLICY: settings \"" + std::string(source) +
+                                                 "\": " + e.what());
     }
     if (s.accountDatas.empty()) eng::Log::Error("POLICY: settings \"{}\" list no account", source);
     return s;
@@ -157,7 +156,7 @@ PolicySettings PolicySettings::Load(const std::string& saveDir) {
     }
     auto parsed = Parse(text, source);
     if (!parsed) {
-        eng::Log::Error("POLICY: {}", parsed.ErrorMessage());
+        eng::Log::Error("{}", parsed.ErrorMessage());
         return {};
     }
     return parsed.Value();

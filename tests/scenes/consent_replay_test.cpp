@@ -19,7 +19,7 @@
 #include "game/ads/AdsController.h"
 #include "game/policy/PolicyView.h"
 #include "game/scenes/Scenes.h"
-#include "tests/render/GlContext.h"
+#include "tests/scenes/GameRun.h"
 
 namespace {
 
@@ -46,31 +46,16 @@ Seen* LaunchProbe::seen = nullptr;
 
 int Launch(const std::string& saveDir, const char* script, Seen& seen) {
     std::string scriptPath = std::string(BAR_SOURCE_ROOT) + "/tests/scenes/fixtures/" + script;
-    const char* argv[] = {"game",       "--headless",
-                          "--fixed-dt", "0.0166667",
-                          "--frames",   "1500",
-                          "--seed",     "7",
-                          "--script",   scriptPath.c_str(),
-                          "--assets",   BAR_TEST_ASSET_ROOT,
-                          "--save-dir", saveDir.c_str(),
-                          "--size",     "270x480",
-                          "--lang",     "EN"};
+    const std::vector<std::string> args = {
+        "--headless", "--fixed-dt", "0.0166667", "--frames",          "1500",       "--seed", "7",
+        "--script",   scriptPath,   "--assets",  BAR_TEST_ASSET_ROOT, "--save-dir", saveDir,  "--size",
+        "270x480",    "--lang",     "EN"};
     LaunchProbe::seen = &seen;
-    eng::GameDef def = GameScenes::Definition();
-    auto setup = def.setup;
-    def.setup = [setup](eng::App& app) {
-        testgl::PinDriverLibraries();
-        int first = setup(app);
-        eng::Engine& engine = app.GetEngine();
-        if (auto* ads = engine.FindObjectOfType<AdsController>(true))
+    int status = gamerun::Run(args, [](eng::App& app) {
+        if (auto* ads = app.GetEngine().FindObjectOfType<AdsController>(true))
             ads->rules = {{AdsController::AdsEvent::SceneAndPopup, 1000, 1, 0.0f}};
-        eng::Node* probe = engine.CreateNode("Probe");
-        engine.KeepAcrossLoads(probe);
-        probe->AddComponent<LaunchProbe>();
-        return first;
-    };
-    eng::App app;
-    int status = app.Run(int(std::size(argv)), const_cast<char**>(argv), def);
+        gamerun::AddProbe<LaunchProbe>(app);
+    });
     LaunchProbe::seen = nullptr;
     return status;
 }

@@ -155,6 +155,12 @@ StyledText ParseRichText(std::string_view utf8, bool rich) {
                         id = id.substr(1, id.size() - 2);
                     st.links.push_back(EncodeUtf8(id));
                     links.push_back(int(st.links.size()) - 1);
+                } else if (tag == U"lt") {
+                    // A literal '<' that can never open a tag: how outside text is escaped.
+                    st.text += U'<';
+                    st.runs.back().end = st.text.size();
+                    i = close;
+                    continue;
                 } else if (tag == U"/link") {
                     if (links.empty())
                         handled = false;
@@ -178,6 +184,18 @@ StyledText ParseRichText(std::string_view utf8, bool rich) {
     }
     if (st.runs.size() > 1 && st.runs.back().begin == st.runs.back().end) st.runs.pop_back();
     return st;
+}
+
+std::string EscapeRichText(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (char c : utf8) {
+        if (c == '<')
+            out += "<lt>";
+        else
+            out += c;
+    }
+    return out;
 }
 
 std::string StripRichText(std::string_view utf8) {

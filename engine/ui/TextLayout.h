@@ -3,8 +3,9 @@
 // between CJK characters except before closing and after opening punctuation), alignment.
 //
 // Markup (when rich text is on): <color=#RRGGBB> or <color=#RRGGBBAA> ... </color>,
-// <b> ... </b>, <link=ID> or <link="ID"> ... </link>. A tag that is not one of these, or is not
-// closed properly, is shown as it stands.
+// <b> ... </b>, <link=ID> or <link="ID"> ... </link>, and <lt> for a literal '<' (how text from
+// outside is escaped: EscapeRichText). A tag that is not one of these, or is not closed
+// properly, is shown as it stands.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,6 +44,8 @@ struct StyledText {
 
 // Decodes UTF-8 (a broken sequence becomes U+FFFD) and, with `rich`, the markup.
 StyledText ParseRichText(std::string_view utf8, bool rich);
+// The text with every '<' written as <lt>, so that no part of it reads as markup.
+std::string EscapeRichText(std::string_view utf8);
 // The text with every recognised tag removed.
 std::string StripRichText(std::string_view utf8);
 std::u32string DecodeUtf8(std::string_view utf8);

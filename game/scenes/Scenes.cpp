@@ -17,6 +17,7 @@
 #include "game/foundation/LogUtility.h"
 #include "game/newplayer/NewPlayerFeatures.h"
 #include "game/progress/view/MoneyManager.h"
+#include "game/scenes/ConsentScene.h"
 #include "game/scenes/LiquidSandbox.h"
 #include "game/scenes/LoadingScene.h"
 #include "game/scenes/MinigameSandbox.h"
@@ -47,9 +48,10 @@ void CreateServices(eng::App& app) {
     ads->needAppId = true;
     ads->needRewardId = true;
     ads->isManualBannerSchedule = true;
-    // Every screen switch and every move between the start screen's two pages asks: the first two
-    // (leaving the loading screen, opening the cocktail list) never show one, then every third does.
-    ads->rules = {{AdsController::AdsEvent::SceneAndPopup, 2, 3, 0.0f}};
+    // Every screen switch and every move between the start screen's two pages asks: the first three
+    // (leaving the consent and loading screens, opening the cocktail list) never show one, then
+    // every third does.
+    ads->rules = {{AdsController::AdsEvent::SceneAndPopup, 3, 3, 0.0f}};
     auto* analytics = services->AddComponent<AnalyticsManager>();
     analytics->client =
         std::make_shared<DesktopAnalyticsClient>(app.SaveDir(), DesktopAnalyticsClient::LoadSettings());
@@ -144,14 +146,15 @@ eng::GameDef Definition() {
             scenes.Register(minigameSandbox, MinigameSandbox::Definition(sandbox));
             return minigameSandbox;
         }
+        scenes.Register(Consent, ConsentScene::Definition(PolicyPopup::PolicySettings::Load(app.SaveDir())));
         scenes.Register(Loading, LoadingScene::Definition({{Start, eng::LoadSceneMode::Single},
                                                            {Play, eng::LoadSceneMode::Single}}));
         scenes.Register(Start, StartScene::Definition());
         scenes.Register(Play, PlayScene::Definition());
-        // Until the consent screen exists the chain begins with the loading screen; `--scene start`
-        // and `--scene play` open those screens at once.
+        // The chain begins with the consent screen, which a player who accepted passes at once;
+        // `--scene start` and `--scene play` open those screens at once.
         const std::string& first = app.GetOptions().scene;
-        return first == "play" ? Play : (first == "start" ? Start : Loading);
+        return first == "play" ? Play : (first == "start" ? Start : Consent);
     };
     def.shutdown = [] { ArtworkLoader::SetCurrent(nullptr); };
     return def;

@@ -1,6 +1,7 @@
-// The real program from its first screen: the loading screen preloads the start and play
-// screens, fades to black, asks for an interstitial while the screen is black, and the start
-// screen fades in.
+// The real program from its first screen, for a player who accepted the privacy policy before:
+// the consent screen passes at once, the loading screen preloads the start and play screens,
+// fades to black, asks for an interstitial while the screen is black, and the start screen fades
+// in.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "engine/core/Core.h"
+#include "engine/store/Store.h"
 #include "engine/ui/UI.h"
 #include "game/ads/AdsController.h"
 #include "game/scenes/Scenes.h"
@@ -77,6 +79,11 @@ TEST(SceneChain, LoadingScreenFadesToStartWithAnInterstitialWhileBlack) {
     fs::path dir = fs::temp_directory_path() / ("bar-chain-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     std::string saveDir = (dir / "save").string();
+    {
+        std::unique_ptr<eng::Store> store = eng::Store::OpenFolder(saveDir);
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->SetInt("PrivacyPolicyAccepted", 1));
+    }
     const std::vector<std::string> args = {
         "--headless",        "--fixed-dt", "0.0166667", "--frames", "3000",   "--assets",
         BAR_TEST_ASSET_ROOT, "--save-dir", saveDir,     "--size",   "270x480"};
@@ -86,17 +93,18 @@ TEST(SceneChain, LoadingScreenFadesToStartWithAnInterstitialWhileBlack) {
     ASSERT_EQ(gamerun::Run(args,
                            [sdk](eng::App& app) {
                                // The house ads answer in real time; the scripted SDK has an ad ready
-                               // at once. Every switch may show one here, the first one too.
+                               // at once. Every switch past the consent screen's may show one
+                               // here, the first one too.
                                if (auto* ads = app.GetEngine().FindObjectOfType<AdsController>(true)) {
                                    ads->sdk = sdk;
-                                   ads->rules = {{AdsController::AdsEvent::SceneAndPopup, 0, 1, 0.0f}};
+                                   ads->rules = {{AdsController::AdsEvent::SceneAndPopup, 1, 1, 0.0f}};
                                }
                                gamerun::AddProbe<ChainProbe>(app)->sdk = sdk;
                            }),
               0);
     ChainProbe::seen = nullptr;
 
-    EXPECT_GT(seen.loadingFrames, 0) << "the game opens on the loading screen";
+    EXPECT_GT(seen.loadingFrames, 0) << "the consent screen moves on to the loading screen";
     EXPECT_EQ(seen.lastPercent, "100 %");
     EXPECT_EQ(seen.shows, 1);
     EXPECT_EQ(seen.sceneAtShow, "Loading") << "the ad comes before the start screen is built";

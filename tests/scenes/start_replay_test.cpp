@@ -76,18 +76,20 @@ TEST(StartReplay, UnlockDrinkComeBackAndCollectTheNextRewardADayLater) {
     fs::remove_all(dir);
     std::string saveDir = (dir / "save").string();
     {
-        // A player who has saved some coins and drank the third cocktail last.
+        // A player who has saved some coins and drank the third cocktail last (and accepted the
+        // privacy policy on the first visit).
         std::unique_ptr<eng::Store> store = eng::Store::OpenFolder(saveDir);
         ASSERT_TRUE(store);
+        ASSERT_TRUE(store->SetInt("PrivacyPolicyAccepted", 1));
         ASSERT_TRUE(store->SetInt("Scores", 400));
         ASSERT_TRUE(store->SetInt("LastSelectedCocktail", 2));
     }
 
     Seen first;
     ASSERT_EQ(Visit(saveDir, "start_to_play.script", "2026-12-24T08:00:00Z", first), 0);
-    EXPECT_EQ(first.scenes,
-              (std::vector<int>{GameScenes::Loading, GameScenes::Start, GameScenes::Play, GameScenes::Start}))
-        << "loading, start, play, and back to the start screen";
+    EXPECT_EQ(first.scenes, (std::vector<int>{GameScenes::Consent, GameScenes::Loading, GameScenes::Start,
+                                              GameScenes::Play, GameScenes::Start}))
+        << "the consent screen passed at once, loading, start, play, and back to the start screen";
     EXPECT_EQ(first.playCocktail, 3) << "the play screen poured the cocktail just unlocked";
     EXPECT_TRUE(first.playTextureIsThatCocktails);
     {

@@ -24,6 +24,8 @@ TEST(RichTextTest, MarkupBecomesStyleRunsAndUnknownTagsStayText) {
         {"</color> stray close", "</color> stray close", 1},
         {"<color=blue>named</color>", "<color=blue>named</color>", 1},
         {"a < b", "a < b", 1},
+        {"<lt>b>not bold", "<b>not bold", 1},
+        {"<b><lt>/b></b>", "</b>", 1},
         {"tab\there\r\n", "tab here\n", 1},
     };
     for (auto& c : cases) {
@@ -41,6 +43,13 @@ TEST(RichTextTest, MarkupBecomesStyleRunsAndUnknownTagsStayText) {
     EXPECT_EQ(st.links, std::vector<std::string>{"go"});
     EXPECT_EQ(EncodeUtf8(ParseRichText("<b>raw</b>", false).text), "<b>raw</b>");
     EXPECT_EQ(StripRichText("<color=#ffffff>Привет</color>, <b>мир</b>"), "Привет, мир");
+    // Escaped outside text shows every character it had and no markup of its own.
+    for (const char* outside : {"<b>x</b>", "<link=\"1\">y</link> <lt>", "<<color=#ff0000>>"}) {
+        StyledText escaped = ParseRichText(EscapeRichText(outside), true);
+        EXPECT_EQ(EncodeUtf8(escaped.text), outside);
+        EXPECT_EQ(escaped.runs.size(), 1u) << outside;
+        EXPECT_TRUE(escaped.links.empty());
+    }
 }
 
 TEST(RichTextTest, BrokenUtf8BecomesReplacementCharacters) {

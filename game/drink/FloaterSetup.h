@@ -9,6 +9,7 @@ namespace eng {
 class Node;
 }
 class Floater;
+class GlassRect;
 
 class FloaterSetup : public SizeByCanvas {
 public:
@@ -25,6 +26,12 @@ public:
 
     // A floater of `unit` above the glass, or null when the unit has no template (logged).
     Floater* CreateFloater(const IngredientData::Unit& unit);
+
+    // Gives the glass another shape (GlassRect::SetCavity) and keeps what floated in it inside
+    // the new walls: each floater or fragment the old glass held that the new one would not is
+    // put, at rest, at the nearest place inside it, stacked over the others it would land on;
+    // what was falling or spilling outside the glass is left alone.
+    void ReshapeGlass(GlassRect& glass, std::vector<eng::Vec2> cavity);
 
 protected:
     void FitByRatio() override;

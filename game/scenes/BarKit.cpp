@@ -288,7 +288,7 @@ Bar Build(eng::Scene& scene, const Def& def) {
     const float ppu = def.glassPixelsPerUnit;
     // The glass catalog loads the picture; the play screen draws it at the glass's own scale.
     eng::Ref<eng::MeshRenderer> liquidRef(def.liquidRenderer);
-    manager->showGameGlass = [glassRef, liquidRef, ppu](const GlassData::Unit& unit) {
+    manager->showGameGlass = [glassRef, liquidRef, ppu, shown = def.glassShown](const GlassData::Unit& unit) {
         eng::SpriteRenderer* r = glassRef.Get();
         const std::shared_ptr<eng::Texture>& tex = unit.gameSprite ? unit.gameSprite->GetTexture() : nullptr;
         if (!r || !tex) return;
@@ -299,6 +299,7 @@ Bar Build(eng::Scene& scene, const Def& def) {
         if (liquid && liquid->SharedMaterial())
             if (auto mask = GlassRig::Picture(unit.ResourcePath() + "_mask.png"))
                 liquid->SharedMaterial()->SetTexture("_GlassMask", mask);
+        if (shown) shown(unit);
     };
     manager->addToGlass = def.addToGlass;
 

@@ -25,6 +25,9 @@ struct Def {
     eng::MeshRenderer* liquidRenderer = nullptr;
     // Where the bar's additions go.
     std::function<bool(const IngredientData::Unit&)> addToGlass;
+    // Run once the chosen glass's picture is on screen: the scene fits the rest of the glass
+    // (its walls, its mouth) to it.
+    std::function<void(const GlassData::Unit&)> glassShown;
 };
 
 struct Bar {

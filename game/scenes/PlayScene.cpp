@@ -418,12 +418,18 @@ void Build(eng::Scene& scene) {
                                rig.picture ? rig.picture.Get()->GetComponent<eng::SpriteRenderer>() : nullptr,
                            .glassPixelsPerUnit = GlassRig::kGlassPixelsPerUnit,
                            .liquidRenderer = rig.liquidRenderer.Get(),
-                           .addToGlass = [drinkRef, hintsRef](const IngredientData::Unit& unit) {
-                               DrinkController* d = drinkRef.Get();
-                               bool added = d && d->MakeAddition(unit) != nullptr;
-                               if (FirstTimeHints* h = hintsRef.Get(); h && added) h->AdditionMade();
-                               return added;
-                           }});
+                           .addToGlass =
+                               [drinkRef, hintsRef](const IngredientData::Unit& unit) {
+                                   DrinkController* d = drinkRef.Get();
+                                   bool added = d && d->MakeAddition(unit) != nullptr;
+                                   if (FirstTimeHints* h = hintsRef.Get(); h && added) h->AdditionMade();
+                                   return added;
+                               },
+                           // The chosen glass holds the drink and what floats in it by its own walls.
+                           .glassShown =
+                               [rig, setupRef = eng::Ref<FloaterSetup>(setup)](const GlassData::Unit& unit) {
+                                   GlassRig::FitGlass(rig, unit.cavity, setupRef.Get());
+                               }});
     frame.tweens->barPopupObject = bar.popup;
     // The tools tab's two buttons start the mixer and show the shaker.
     eng::Ref<ToolsManager> toolsRef(tools);

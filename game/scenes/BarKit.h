@@ -28,6 +28,9 @@ struct Def {
     // Run once the chosen glass's picture is on screen: the scene fits the rest of the glass
     // (its walls, its mouth) to it.
     std::function<void(const GlassData::Unit&)> glassShown;
+    // The node in the world that the stickers are laid on: they move and turn with it (unset,
+    // they stay where they are on the screen).
+    eng::Node* stickerTarget = nullptr;
 };
 
 struct Bar {

@@ -429,7 +429,8 @@ void Build(eng::Scene& scene) {
                            .glassShown =
                                [rig, setupRef = eng::Ref<FloaterSetup>(setup)](const GlassData::Unit& unit) {
                                    GlassRig::FitGlass(rig, unit.cavity, setupRef.Get());
-                               }});
+                               },
+                           .stickerTarget = rig.body.Get()});
     frame.tweens->barPopupObject = bar.popup;
     // The tools tab's two buttons start the mixer and show the shaker.
     eng::Ref<ToolsManager> toolsRef(tools);

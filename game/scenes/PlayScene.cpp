@@ -402,10 +402,13 @@ void Build(eng::Scene& scene) {
     PlayFrame::Frame frame = PlayFrame::Build(scene, canvas, music);
     liquidManager->hintShake = frame.hintShake;
     ToolsManager* tools = BuildTools(scene, canvas, rig, frame);
-    auto* hints = managerNode->AddComponent<FirstTimeHints>(FirstTimeHintsDef{.liquid = liquidManager,
-                                                                              .detector = rig.detector,
-                                                                              .addHint = frame.addHint,
-                                                                              .drinkHint = frame.drinkHint});
+    eng::Ref<Node> popupLayer(frame.popups);
+    auto* hints = managerNode->AddComponent<FirstTimeHints>(
+        FirstTimeHintsDef{.liquid = liquidManager,
+                          .detector = rig.detector,
+                          .addHint = frame.addHint,
+                          .drinkHint = frame.drinkHint,
+                          .windowOpen = [popupLayer] { return WindowKit::AnyWindowOpen(popupLayer.Get()); }});
     eng::Ref<FirstTimeHints> hintsRef(hints);
     dropper->OnDropped.Connect(hints, [hintsRef](const IngredientData::Unit&) {
         if (FirstTimeHints* h = hintsRef.Get()) h->AdditionMade();

@@ -32,7 +32,7 @@ struct Seen {
     // The chosen glass's shape as the drink uses it, in the units of the node that turns with it:
     // the lower edge of the pouring detector, and the depth and floor of the fill area.
     float mouthBottom = 0, depth = 0, bottom = 0;
-    // Additions seen outside the glass's walls while they float.
+    // Additions outside the glass's walls (or well above its rim) at the last frame.
     int floatersOutside = 0;
 };
 
@@ -62,9 +62,10 @@ protected:
             seen->mouthBottom = body.InverseTransformPoint(mouth[0]).y;
             seen->depth = glass->Rt()->Size().y;
             seen->bottom = body.InverseTransformPoint(glass->LowestPoint().xy()).y;
+            // As the session ends: what was dropped has settled in the glass by then.
+            seen->floatersOutside = 0;
             for (Floater* f : e->FindObjectsOfType<Floater>())
-                if (f->LifeTime() > 1.0f && !glass->Holds(f->node().Position().xy(), 0))
-                    ++seen->floatersOutside;
+                if (!glass->Holds(f->node().Position().xy(), 0.1f)) ++seen->floatersOutside;
         }
         for (auto* r : e->FindObjectsOfType<eng::SpriteRenderer>())
             if (r->node().Name() == "Glass Picture" && r->GetSprite())

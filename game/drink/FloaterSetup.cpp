@@ -64,7 +64,12 @@ Floater* FloaterSetup::CreateFloater(const IngredientData::Unit& unit) {
     float mass = tpl.mass;
     if (unit.unitClass == IngredientData::Class::Ice && iceDensity > 0 && tpl.Area() > 0)
         mass = iceDensity * tpl.Area();
+    bool straw = unit.unitClass == IngredientData::Class::Straw && strawDensity > 0 && tpl.Area() > 0;
+    if (straw) mass = strawDensity * tpl.Area();
     body->SetMass(mass);
+    if (straw)
+        body->SetCenterOfMass({strawBalance.x * float(tpl.width) / tpl.pixelsPerUnit,
+                               strawBalance.y * float(tpl.height) / tpl.pixelsPerUnit});
     n->AddComponent<eng::PolygonCollider2D>(tpl.ColliderLocal());
     auto* floater = n->AddComponent<Floater>();
     engine.EndBatch();

@@ -23,6 +23,12 @@ public:
     // Mass per square unit given to ice floaters, so that ice floats low in the liquid as ice
     // does (most of it under the surface); 0 keeps the templates' own masses.
     float iceDensity = 0;
+    // The same for straws, and where a straw's weight sits, in shares of its picture from its
+    // centre (x across, y along it, -0.5 at its foot): weighted low and a little to one side,
+    // a straw floats leaning with its foot in the drink instead of lying flat on it. A density
+    // of 0 keeps the template's mass and centre.
+    float strawDensity = 0;
+    eng::Vec2 strawBalance{0, 0};
 
     // A floater of `unit` above the glass, or null when the unit has no template (logged).
     Floater* CreateFloater(const IngredientData::Unit& unit);

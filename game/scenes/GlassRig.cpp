@@ -512,6 +512,9 @@ Rig Build(eng::Scene& scene, const Options& options) {
     cavity->liquid = liquid;
     cavity->seeThrough = options.seeThrough;
     liquid->waterSize = {kLiquidSize, kLiquidSize};
+    // The drink holds things up right at the surface it draws: a share of the body's 3.2 units
+    // below it would sink everything by a fruit's third more than its weight says.
+    liquid->SetBuoyancyEffectorSurfaceLevel(0);
     liquid->subdivisionsCountPerUnit = 24;  // about 80 columns, 22 of them in the glass
     liquid->spread = 6;
     liquid->stiffness = 40;

@@ -366,6 +366,9 @@ void Build(eng::Scene& scene) {
     setup->sortingOrder = kFloaterOrder;
     // Ice floats with about four fifths of it under the surface.
     setup->iceDensity = 0.8f * GlassRig::kLiquidDensity;
+    // A straw floats with its lower part in the drink, leaning, its weight near its foot.
+    setup->strawDensity = 0.45f * GlassRig::kLiquidDensity;
+    setup->strawBalance = {0.13f, -0.35f};
     floaters->AddComponent<SpillWatcher>(SpillWatcherDef{.glass = rig.glassRect, .liquid = rig.liquid});
     Node* outsideNode = scene.CreateNode("Outside Area");
     auto* outside = outsideNode->AddComponent<eng::BoxCollider2D>(Vec2{4.4f, 6.4f});

@@ -568,6 +568,7 @@ Rig Build(eng::Scene& scene, const Options& options) {
     rig.detector = detector;
     rig.liquid = liquid;
     rig.liquidRenderer = mr;
+    rig.liquidBack = backRenderer;
     FitGlass(rig, options.cavity.empty() ? CavityOf(options.glassPicture) : options.cavity, nullptr);
     return rig;
 }
@@ -596,6 +597,13 @@ void FitGlass(const Rig& rig, const std::vector<Vec2>& cavity, FloaterSetup* flo
     auto* frontRenderer = front ? front->GetComponent<eng::SpriteRenderer>() : nullptr;
     if (paneRenderer && frontRenderer && frontRenderer->GetSprite() != paneRenderer->GetSprite())
         frontRenderer->SetSprite(paneRenderer->GetSprite());
+    // The back layer draws a copy of the liquid's material: it is masked by the new cavity too,
+    // or the old glass's shape would show through the new glass.
+    eng::MeshRenderer* liquid = rig.liquidRenderer.Get();
+    eng::MeshRenderer* back = rig.liquidBack.Get();
+    if (liquid && back && liquid->SharedMaterial() && back->SharedMaterial())
+        if (auto mask = liquid->SharedMaterial()->GetTexture("_GlassMask"))
+            back->SharedMaterial()->SetTexture("_GlassMask", mask);
     GlassRect* glass = rig.glassRect.Get();
     if (!glass) return;  // a glass without an outline keeps its walls (GlassRect logs it)
     std::vector<Vec2> outline = CavityInBody(cavity);

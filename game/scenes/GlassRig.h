@@ -88,6 +88,8 @@ struct Rig {
     eng::Ref<WaterPouringDetector> detector;
     eng::Ref<RippleSurfaceKit::RippleSurface> liquid;
     eng::Ref<eng::MeshRenderer> liquidRenderer;
+    // The drink's opaque back layer, masked by the same cavity as the liquid.
+    eng::Ref<eng::MeshRenderer> liquidBack;
     // The drink pouring in while the glass fills and out over the rim while it pours.
     eng::Ref<eng::ParticleSystem> pourIn, pourOut;
 };
@@ -118,9 +120,10 @@ constexpr eng::Vec2 kGlassPixels{512, 640};
 std::vector<eng::Vec2> CavityOf(const std::string& picture);
 // A normalized outline in the glass body's units (its picture centred on the body).
 std::vector<eng::Vec2> CavityInBody(const std::vector<eng::Vec2>& normalized);
-// Fits the glass to the picture now on its pane: the sheen draws the same picture, and the
-// walls, floor, fill area and pouring detector follow `cavity` (normalized); what floats in the
-// glass is kept inside the new walls by `floaters` (may be null: nothing floats).
+// Fits the glass to the picture now on its pane: the sheen draws the same picture, the drink's
+// back layer takes the liquid's cavity mask, and the walls, floor, fill area and pouring detector follow
+// `cavity` (normalized); what floats in the glass is kept inside the new walls by `floaters` (may be null:
+// nothing floats).
 void FitGlass(const Rig& rig, const std::vector<eng::Vec2>& cavity, FloaterSetup* floaters);
 
 }  // namespace GlassRig

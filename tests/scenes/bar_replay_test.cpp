@@ -10,7 +10,7 @@
 
 #include "engine/app/App.h"
 #include "engine/core/Core.h"
-#include "engine/render/SpriteRenderer.h"
+#include "engine/render/Render.h"
 #include "engine/store/Store.h"
 #include "engine/ui/RectTransform.h"
 #include "game/bar/view/BarManager.h"
@@ -18,6 +18,7 @@
 #include "game/drink/GlassRect.h"
 #include "game/drink/LiquidManager.h"
 #include "game/drink/WaterPouringDetector.h"
+#include "game/liquid/RippleSurface.h"
 #include "game/progress/view/MoneyManager.h"
 #include "game/scenes/Scenes.h"
 #include "tests/scenes/GameRun.h"
@@ -32,6 +33,8 @@ struct Seen {
     // The chosen glass's shape as the drink uses it, in the units of the node that turns with it:
     // the lower edge of the pouring detector, and the depth and floor of the fill area.
     float mouthBottom = 0, depth = 0, bottom = 0;
+    // The drink's two layers are masked by the same cavity.
+    bool masksAgree = false;
     // Additions outside the glass's walls (or well above its rim) at the last frame.
     int floatersOutside = 0;
 };
@@ -66,6 +69,14 @@ protected:
             seen->floatersOutside = 0;
             for (Floater* f : e->FindObjectsOfType<Floater>())
                 if (!glass->Holds(f->node().Position().xy(), 0.1f)) ++seen->floatersOutside;
+        }
+        if (RippleSurfaceKit::RippleSurface* liquid = lm ? lm->liquid.Get() : nullptr) {
+            eng::Node* backNode = liquid->node().Find("Liquid Back");
+            auto* front = liquid->GetComponent<eng::MeshRenderer>();
+            auto* back = backNode ? backNode->GetComponent<eng::MeshRenderer>() : nullptr;
+            seen->masksAgree = front && back && front->SharedMaterial() && back->SharedMaterial() &&
+                               front->SharedMaterial()->GetTexture("_GlassMask") ==
+                                   back->SharedMaterial()->GetTexture("_GlassMask");
         }
         for (auto* r : e->FindObjectsOfType<eng::SpriteRenderer>())
             if (r->node().Name() == "Glass Picture" && r->GetSprite())
@@ -115,6 +126,7 @@ TEST(BarReplay, AGlassBoughtAndChosenInTheBarStaysAfterARestart) {
     EXPECT_NEAR(first.bottom, -0.1f, 0.01f);
     EXPECT_NEAR(first.mouthBottom, 0.695f, 0.01f) << "the drink pours over the martini's rim";
     EXPECT_EQ(first.floatersOutside, 0);
+    EXPECT_TRUE(first.masksAgree) << "the drink's back layer is cut to the martini too";
 
     Seen second = RunGame(saveDir, {"--frames", "40"});
     EXPECT_EQ(second.coins, 50);

@@ -134,28 +134,14 @@ TEST(DrinkLook, EachKindFloatsAsDeepAsItShould) {
     fs::remove_all(dir);
     std::string saveDir = (dir / "save").string();
     std::string script = std::string(BAR_SOURCE_ROOT) + "/tests/scenes/fixtures/floating_depths.script";
-    const char* argv[] = {"game",       "--headless",    "--fixed-dt", "0.0166667",
-                          "--frames",   "960",           "--seed",     "7",
-                          "--script",   script.c_str(),  "--assets",   BAR_TEST_ASSET_ROOT,
-                          "--save-dir", saveDir.c_str(), "--size",     "540x960",
-                          "--scene",    "play"};
     std::vector<Depth> seen;
     DepthProbe::seen = &seen;
     DepthProbe::settled = 3.5f;
-    eng::GameDef def = GameScenes::Definition();
-    auto setup = def.setup;
-    def.setup = [setup](eng::App& app) {
-        testgl::PinDriverLibraries();
-        int first = setup(app);
-        eng::Node* probe = app.GetEngine().CreateNode("Probe");
-        app.GetEngine().KeepAcrossLoads(probe);
-        probe->AddComponent<DepthProbe>();
-        return first;
-    };
-    {
-        eng::App app;
-        ASSERT_EQ(app.Run(int(std::size(argv)), const_cast<char**>(argv), def), 0);
-    }
+    const int exit = gamerun::Run(
+        {"--headless", "--fixed-dt", "0.0166667", "--frames", "960", "--seed", "7", "--script", script,
+         "--assets", BAR_TEST_ASSET_ROOT, "--save-dir", saveDir, "--size", "540x960", "--scene", "play"},
+        [](eng::App& app) { gamerun::AddProbe<DepthProbe>(app); });
+    ASSERT_EQ(exit, 0);
     DepthProbe::seen = nullptr;
     fs::remove_all(dir);
 

@@ -6,6 +6,7 @@
 //   "drink"  tilt the phone: done by the first pour; shown once the add hint is done
 // A hint never shows behind a window: while one is open the full glass's clock stands still.
 #include <functional>
+#include <utility>
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
@@ -35,7 +36,7 @@ public:
     static constexpr const char* ADD_DONE_KEY = "FirstHintAddDone";
     static constexpr const char* DRINK_DONE_KEY = "FirstHintDrinkDone";
 
-    explicit FirstTimeHints(FirstTimeHintsDef def) : def_(def) {}
+    explicit FirstTimeHints(FirstTimeHintsDef def) : def_(std::move(def)) {}
     int ExecutionOrder() const override { return 100; }  // after the drink's own steps
 
     // Something was added to the drink.

@@ -79,7 +79,8 @@ void Rigidbody2D::ApplyMass() {
     b2MassData md;
     body_->GetMassData(&md);
     float target = autoMass_ ? md.mass : std::max(mass_, 1e-6f);
-    if (md.mass > 0) {
+    bool hasShapes = md.mass > 0;
+    if (hasShapes) {
         float k = target / md.mass;
         md.I *= k;
     } else {
@@ -88,9 +89,20 @@ void Rigidbody2D::ApplyMass() {
         if (autoMass_) target = 1;  // Box2D's own mass for a body without shapes
     }
     md.mass = target;
+    if (centerOfMass_ && hasShapes && !autoMass_) {
+        // b2MassData's inertia is about the body's origin: moved with the centre.
+        b2Vec2 c(centerOfMass_->x, centerOfMass_->y);
+        md.I += md.mass * (b2Dot(c, c) - b2Dot(md.center, md.center));
+        md.center = c;
+    }
     // Box2D takes the inertia about the body's origin.
     if (inertia_ > 0) md.I = inertia_ + target * b2Dot(md.center, md.center);
     body_->SetMassData(&md);
+}
+
+void Rigidbody2D::SetCenterOfMass(Vec2 local) {
+    centerOfMass_ = local;
+    ApplyMass();
 }
 
 void Rigidbody2D::SetBodyType(RigidbodyType2D type) {

@@ -11,6 +11,7 @@
 //
 // Settings may be written before the body exists (inactive node, open scene batch); they are
 // applied when it is made. Forces and impulses on a body that does not exist are ignored.
+#include <optional>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -57,6 +58,10 @@ public:
     // follow its shapes (or that has none, such as a wheel on a hinge); 0 (the default) takes
     // it from the shapes. A body without shapes and without it does not turn.
     void SetInertia(float inertia);
+    // With a fixed mass, where the mass is centred, in the body's local units, in place of the
+    // colliders' centroid (a weighted end: a straw that floats foot down). The turning inertia
+    // about the centre stays the colliders' (or the fixed one).
+    void SetCenterOfMass(Vec2 local);
     Vec2 WorldCenterOfMass() const;
 
     // World velocity of the body's origin, and spin in degrees per second (counter-clockwise).
@@ -105,6 +110,7 @@ private:
 
     PhysicsWorld* world_ = nullptr;
     b2Body* body_ = nullptr;
+    std::optional<Vec2> centerOfMass_;
     std::vector<Collider2D*> colliders_;
     RigidbodyType2D type_ = RigidbodyType2D::Dynamic;
     float gravityScale_ = 1;

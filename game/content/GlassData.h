@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "engine/core/Result.h"
 #include "game/content/ContentSingleton.h"
 #include "game/content/IDataUnit.h"
@@ -15,6 +16,8 @@ class GlassData : public ContentSingleton<GlassData> {
 public:
     static constexpr const char* RESOURCE_PATH = "Data/GlassData";
     static constexpr const char* ART_FOLDER = "Art/Glasses/";
+    // Most points a glass's cavity outline may have.
+    static constexpr size_t MAX_CAVITY_POINTS = 32;
 
     class Unit : public LockableDataUnit {
     public:
@@ -26,6 +29,11 @@ public:
         UnitSprite gameSprite;
         // File name of the full-size picture inside ART_FOLDER (no extension).
         std::string resourceName;
+        // The inside of the glass, which holds the drink: its outline in the full-size picture's
+        // normalized coordinates (x 0 at the left, 1 at the right; y 0 at the bottom, 1 at the top),
+        // from the left rim down to the bottom and up to the right rim. Empty when the table gives
+        // none; the play screen then keeps the walls it has.
+        std::vector<eng::Vec2> cavity;
 
         UnitSprite MainSprite() const override { return shopSprite; }
         // ART_FOLDER + resourceName, built on first use.

@@ -52,8 +52,12 @@ void FirstTimeHints::LateUpdate() {
         eng::Log::Info("HINTS: the first drink was poured");
     }
     bool full = !lm->IsFilling() && lm->IsWaterVisible() && !lm->IsShaking() && !lm->IsPending() && !pouring;
-    fullFor_ = full ? fullFor_ + eng::Engine::Current()->GetClock().DeltaTime() : 0.0f;
-    bool ready = fullFor_ >= def_.delay;
+    bool covered = def_.windowOpen && def_.windowOpen();
+    if (!full)
+        fullFor_ = 0;
+    else if (!covered)
+        fullFor_ += eng::Engine::Current()->GetClock().DeltaTime();
+    bool ready = !covered && fullFor_ >= def_.delay;
     Show(def_.addHint.Get(), addShown_, ready && !addDone_);
     Show(def_.drinkHint.Get(), drinkShown_, ready && addDone_ && !drinkDone_);
 }

@@ -11,6 +11,7 @@
 #include "engine/store/Store.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenRunner.h"
+#include "engine/ui/RectTransform.h"
 #include "game/audio/AudioComponent.h"
 #include "game/content/CocktailData.h"
 #include "game/drink/GlassRect.h"
@@ -161,7 +162,10 @@ void LiquidManager::LateUpdate() {
     if (auto* body = liquid.Get(); body && glassRect) {
         eng::Vec3 lowest = glassRect->LowestPoint();
         eng::Node& n = body->node();
-        float rise = (1.0f - 0.5f * s * s * (1.0f - ratio)) * (liquidLevel_ - 0.01f) * LIQUID_H * 0.5f;
+        // The level is a share of the glass's depth: a shallow glass fills to its own brim.
+        eng::RectTransform* rt = glassRect->Rt();
+        float depth = rt && rt->Size().y > 0 ? rt->Size().y : LIQUID_H * 0.5f;
+        float rise = (1.0f - 0.5f * s * s * (1.0f - ratio)) * (liquidLevel_ - 0.01f) * depth;
         n.SetPosition({lowest.x, lowest.y - LIQUID_H * 0.5f + rise, n.Position().z});
     }
     if (isFilling_) return;

@@ -6,7 +6,6 @@
 #include "engine/core/Node.h"
 #include "engine/physics/BuoyancyEffector2D.h"
 #include "engine/physics/Collider2D.h"
-#include "engine/ui/RectTransform.h"
 #include "game/drink/Floater.h"
 #include "game/drink/GlassRect.h"
 #include "game/liquid/RippleSurface.h"
@@ -14,12 +13,9 @@
 void SpillWatcher::FixedUpdate() {
     GlassRect* glass = def_.glass.Get();
     RippleSurfaceKit::RippleSurface* liquid = def_.liquid.Get();
-    eng::RectTransform* rt = glass ? glass->Rt() : nullptr;
     auto* buoyancy = liquid ? liquid->GetComponent<eng::BuoyancyEffector2D>() : nullptr;
-    if (!rt || !buoyancy) return;
+    if (!glass || !buoyancy) return;
     float surface = buoyancy->SurfaceWorldY();
-    eng::Rect rect = rt->GetRect();
-    eng::Node& glassNode = glass->node();
     for (size_t i = 0; i < node().ChildCount(); ++i) {
         eng::Node* child = node().Child(i);
         Floater* f = child ? child->GetComponent<Floater>() : nullptr;
@@ -27,10 +23,7 @@ void SpillWatcher::FixedUpdate() {
         if (!c || c->IsTrigger()) continue;
         eng::Vec3 p = child->Position();
         if (p.y >= surface) continue;  // above the liquid nothing holds it up anyway
-        eng::Vec2 local = glassNode.InverseTransformPoint({p.x, p.y});
-        bool inside = local.x > rect.x - def_.margin && local.x < rect.xMax() + def_.margin &&
-                      local.y > rect.y - def_.margin && local.y < rect.yMax() + def_.margin;
-        if (inside) continue;
+        if (glass->Holds(p.xy(), def_.margin)) continue;
         c->SetIsTrigger(true);
         ++spilled_;
         eng::Log::Info("PLAY: {} spilled out of the glass", child->Name());

@@ -16,7 +16,8 @@ class GlassRect;
 struct SpillWatcherDef {
     eng::Ref<GlassRect> glass;
     eng::Ref<RippleSurfaceKit::RippleSurface> liquid;
-    // How far outside the glass's rectangle (past its walls) a floater's centre must be.
+    // How far outside the glass (past its walls, or its rectangle's sides without a cavity) a
+    // floater's centre must be.
     float margin = 0.12f;
 };
 

@@ -16,8 +16,29 @@ bool WaterPouringDetector::IsPouring() const {
 }
 
 void WaterPouringDetector::FitByRatio() {
+    fitted_ = true;
+    PlaceOnMouth();
     auto* rt = GetComponent<eng::RectTransform>();
     if (!rt) return;
     rt->SetSizeWithCurrentAnchors(0, 0.9f * CanvasRatio() * rt->Size().y);
     if (auto* box = GetComponent<eng::BoxCollider2D>()) box->SetSize(rt->Size());
+}
+
+void WaterPouringDetector::FitMouth(eng::Vec2 rimLeft, eng::Vec2 rimRight) {
+    rimMiddle_ = (rimLeft + rimRight) * 0.5f;
+    rimWidth_ = (rimRight - rimLeft).Length();
+    if (!fitted_) return;
+    PlaceOnMouth();
+    if (auto* rt = GetComponent<eng::RectTransform>()) {
+        rt->SetSizeWithCurrentAnchors(0, 0.9f * CanvasRatio() * rt->Size().y);
+        if (auto* box = GetComponent<eng::BoxCollider2D>()) box->SetSize(rt->Size());
+    }
+}
+
+void WaterPouringDetector::PlaceOnMouth() {
+    auto* rt = GetComponent<eng::RectTransform>();
+    if (!rt || !(rimWidth_ > 0) || !(CanvasRatio() > 0)) return;
+    float height = rimWidth_ / CanvasRatio();
+    rt->SetSizeWithCurrentAnchors(1, height);
+    rt->SetAnchoredPosition(rimMiddle_ + eng::Vec2{0, height * rt->Pivot().y});
 }

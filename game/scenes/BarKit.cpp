@@ -6,6 +6,7 @@
 #include "engine/ui/UI.h"
 #include "game/audio/AudioComponent.h"
 #include "game/bar/BarItem.h"
+#include "game/layout/FollowWorldNode.h"
 #include "game/layout/RowLayout.h"
 #include "game/localization/LoomLocalizeMe.h"
 #include "game/scenes/GlassRig.h"
@@ -20,6 +21,9 @@ using eng::Vec2;
 using GlassRig::UiRect;
 
 constexpr float kCard = 180;
+// The stickers' places are laid out for the play screen's reference height of 1920 UI units
+// over the camera's 4.8 world units.
+constexpr float kStickerUiUnitsPerWorldUnit = 1920.0f / 4.8f;
 constexpr Color kPriceShadowCan = Color(0.12f, 0.35f, 0.08f, 0.9f);
 constexpr Color kPriceShadowCannot = Color(0.45f, 0.08f, 0.08f, 0.9f);
 
@@ -277,6 +281,12 @@ Bar Build(eng::Scene& scene, const Def& def) {
         manager->gameStickerParents.emplace_back(place);
     }
     places->SetSiblingIndex(0);  // under the windows and the buttons
+    // Laid on the glass, a sticker turns with it when the glass is tilted.
+    if (def.stickerTarget) {
+        auto* follow = places->AddComponent<FollowWorldNode>();
+        follow->target = def.stickerTarget;
+        follow->uiUnitsPerWorldUnit = kStickerUiUnitsPerWorldUnit;
+    }
     manager->makeGameSticker = [](Node* parent) {
         Node* n = parent->CreateChild("Game Sticker");
         UiRect(n, {0.5f, 0.5f}, {210, 210}, {0, 0})->SetPivot({0.5f, 0.5f});
@@ -288,7 +298,7 @@ Bar Build(eng::Scene& scene, const Def& def) {
     const float ppu = def.glassPixelsPerUnit;
     // The glass catalog loads the picture; the play screen draws it at the glass's own scale.
     eng::Ref<eng::MeshRenderer> liquidRef(def.liquidRenderer);
-    manager->showGameGlass = [glassRef, liquidRef, ppu](const GlassData::Unit& unit) {
+    manager->showGameGlass = [glassRef, liquidRef, ppu, shown = def.glassShown](const GlassData::Unit& unit) {
         eng::SpriteRenderer* r = glassRef.Get();
         const std::shared_ptr<eng::Texture>& tex = unit.gameSprite ? unit.gameSprite->GetTexture() : nullptr;
         if (!r || !tex) return;
@@ -299,6 +309,7 @@ Bar Build(eng::Scene& scene, const Def& def) {
         if (liquid && liquid->SharedMaterial())
             if (auto mask = GlassRig::Picture(unit.ResourcePath() + "_mask.png"))
                 liquid->SharedMaterial()->SetTexture("_GlassMask", mask);
+        if (shown) shown(unit);
     };
     manager->addToGlass = def.addToGlass;
 

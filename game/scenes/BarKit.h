@@ -25,6 +25,12 @@ struct Def {
     eng::MeshRenderer* liquidRenderer = nullptr;
     // Where the bar's additions go.
     std::function<bool(const IngredientData::Unit&)> addToGlass;
+    // Run once the chosen glass's picture is on screen: the scene fits the rest of the glass
+    // (its walls, its mouth) to it.
+    std::function<void(const GlassData::Unit&)> glassShown;
+    // The node in the world that the stickers are laid on: they move and turn with it (unset,
+    // they stay where they are on the screen).
+    eng::Node* stickerTarget = nullptr;
 };
 
 struct Bar {

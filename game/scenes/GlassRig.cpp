@@ -15,6 +15,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/ads/AdsController.h"
+#include "game/content/GlassData.h"
+#include "game/drink/FloaterSetup.h"
 #include "game/drink/GlassRect.h"
 #include "game/drink/LiquidMotion.h"
 #include "game/drink/RotateByAccelerometer.h"
@@ -28,9 +30,6 @@ namespace {
 using eng::Color;
 using eng::Node;
 using eng::Vec2;
-
-// The highball picture: 512 x 640 pixels, its cavity 474 pixels high drawn 1.6 units high.
-constexpr Vec2 kGlassPixels{512, 640};
 
 // The liquid drawn only where the glass's mask (its cavity) is, so the 3.2-wide body shows as
 // the liquid in the glass whichever corner it hangs from.
@@ -442,18 +441,12 @@ Rig Build(eng::Scene& scene, const Options& options) {
     front->SetLocalPosition({0, 0, -0.1f});
     AddSprite(front, glassArt, 5, Color(1, 1, 1, options.glassFront));
 
+    // The glass's inside: its walls and floor are built along its outline (FitGlass).
     Node* rectNode = body->CreateChild("Glass Rect");
     rectNode->AddComponent<eng::RectTransform>()->SetSizeDelta({0.9f, 1.6f});
     Node* floor = rectNode->CreateChild("Floor");
-    auto* floorRect = floor->AddComponent<eng::RectTransform>();
-    floorRect->SetSizeDelta({0.9f, 0.1f});
-    floorRect->SetAnchoredPosition({0, -0.85f});
-    auto* floorBox = floor->AddComponent<eng::BoxCollider2D>(Vec2{0.96f, 0.1f});
-    for (float side : {-1.0f, 1.0f}) {
-        Node* wall = rectNode->CreateChild(side < 0 ? "Left Wall" : "Right Wall");
-        wall->SetLocalPosition({side * 0.505f, 0.05f, 0});
-        wall->AddComponent<eng::BoxCollider2D>(Vec2{0.07f, 1.8f})->SetFriction(0.2f);
-    }
+    floor->AddComponent<eng::RectTransform>()->SetSizeDelta({0.9f, 0.1f});
+    auto* floorBox = floor->AddComponent<eng::BoxCollider2D>(Vec2{0.9f, 0.1f});
     auto* glassRect = rectNode->AddComponent<GlassRect>();
     glassRect->floorCollider = floorBox;
     // The floor stands above the advertising banner: its height now and each change after.
@@ -519,6 +512,9 @@ Rig Build(eng::Scene& scene, const Options& options) {
     cavity->liquid = liquid;
     cavity->seeThrough = options.seeThrough;
     liquid->waterSize = {kLiquidSize, kLiquidSize};
+    // The drink holds things up right at the surface it draws: a share of the body's 3.2 units
+    // below it would sink everything by a fruit's third more than its weight says.
+    liquid->SetBuoyancyEffectorSurfaceLevel(0);
     liquid->subdivisionsCountPerUnit = 24;  // about 80 columns, 22 of them in the glass
     liquid->spread = 6;
     liquid->stiffness = 40;
@@ -566,12 +562,60 @@ Rig Build(eng::Scene& scene, const Options& options) {
     rig.glassNode = glassNode;
     rig.body = body;
     rig.picture = picture;
+    rig.front = front;
     rig.rotor = rotor;
     rig.glassRect = glassRect;
     rig.detector = detector;
     rig.liquid = liquid;
     rig.liquidRenderer = mr;
+    rig.liquidBack = backRenderer;
+    FitGlass(rig, options.cavity.empty() ? CavityOf(options.glassPicture) : options.cavity, nullptr);
     return rig;
+}
+
+std::vector<Vec2> CavityOf(const std::string& picture) {
+    if (GlassData* glasses = GlassData::Instance())
+        for (const auto& unit : glasses->units)
+            if (!unit->cavity.empty() && unit->ResourcePath() + ".png" == picture) return unit->cavity;
+    // The highball's inside, as a plain box.
+    return {{0.2305f, 0.8688f}, {0.2305f, 0.1281f}, {0.7695f, 0.1281f}, {0.7695f, 0.8688f}};
+}
+
+std::vector<Vec2> CavityInBody(const std::vector<Vec2>& normalized) {
+    std::vector<Vec2> out;
+    out.reserve(normalized.size());
+    for (Vec2 p : normalized)
+        out.push_back({(p.x - 0.5f) * kGlassPixels.x / kGlassPixelsPerUnit,
+                       (p.y - 0.5f) * kGlassPixels.y / kGlassPixelsPerUnit});
+    return out;
+}
+
+void FitGlass(const Rig& rig, const std::vector<Vec2>& cavity, FloaterSetup* floaters) {
+    Node* pane = rig.picture.Get();
+    Node* front = rig.front.Get();
+    auto* paneRenderer = pane ? pane->GetComponent<eng::SpriteRenderer>() : nullptr;
+    auto* frontRenderer = front ? front->GetComponent<eng::SpriteRenderer>() : nullptr;
+    if (paneRenderer && frontRenderer && frontRenderer->GetSprite() != paneRenderer->GetSprite())
+        frontRenderer->SetSprite(paneRenderer->GetSprite());
+    // The back layer draws a copy of the liquid's material: it is masked by the new cavity too,
+    // or the old glass's shape would show through the new glass.
+    eng::MeshRenderer* liquid = rig.liquidRenderer.Get();
+    eng::MeshRenderer* back = rig.liquidBack.Get();
+    if (liquid && back && liquid->SharedMaterial() && back->SharedMaterial())
+        if (auto mask = liquid->SharedMaterial()->GetTexture("_GlassMask"))
+            back->SharedMaterial()->SetTexture("_GlassMask", mask);
+    GlassRect* glass = rig.glassRect.Get();
+    if (!glass) return;  // a glass without an outline keeps its walls (GlassRect logs it)
+    std::vector<Vec2> outline = CavityInBody(cavity);
+    if (floaters)
+        floaters->ReshapeGlass(*glass, std::move(outline));
+    else
+        glass->SetCavity(std::move(outline));
+    // The cavity is in the body's units, as the detector's place is.
+    if (WaterPouringDetector* detector = rig.detector.Get()) {
+        const std::vector<Vec2>& c = glass->Cavity();
+        if (!c.empty()) detector->FitMouth(c.front(), c.back());
+    }
 }
 
 }  // namespace GlassRig

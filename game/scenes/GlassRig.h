@@ -4,6 +4,7 @@
 // mouth) and the liquid body, drawn only inside the glass's cavity.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
@@ -22,6 +23,7 @@ class Texture;
 namespace RippleSurfaceKit {
 class RippleSurface;
 }
+class FloaterSetup;
 class GlassRect;
 class RotateByAccelerometer;
 class WaterPouringDetector;
@@ -42,6 +44,9 @@ constexpr float kLiquidDensity = 1.6f;
 struct Options {
     std::string glassPicture = "Art/Glasses/highball.png";
     std::string glassMask = "Art/Glasses/highball_mask.png";
+    // The inside of that glass in its picture's normalized coordinates (GlassData's `cavity`);
+    // empty: the catalog's outline for the picture (CavityOf).
+    std::vector<eng::Vec2> cavity;
     std::string liquidTexture = "Art/Cocktails/blue_lagoon_liquid.png";
     eng::Color liquidTint = eng::Color::White();
     std::string splashSound = "Sounds/splash_1.wav";
@@ -75,13 +80,16 @@ struct Options {
 constexpr float kGlassPixelsPerUnit = 474.0f / 1.6f;
 
 struct Rig {
-    // glassNode turns (about the pivot); body holds what turns with it, raised to the pivot.
-    eng::Ref<eng::Node> glassNode, body, picture;
+    // glassNode turns (about the pivot); body holds what turns with it, raised to the pivot;
+    // picture is the glass's pane behind the drink, front its sheen over it.
+    eng::Ref<eng::Node> glassNode, body, picture, front;
     eng::Ref<RotateByAccelerometer> rotor;
     eng::Ref<GlassRect> glassRect;
     eng::Ref<WaterPouringDetector> detector;
     eng::Ref<RippleSurfaceKit::RippleSurface> liquid;
     eng::Ref<eng::MeshRenderer> liquidRenderer;
+    // The drink's opaque back layer, masked by the same cavity as the liquid.
+    eng::Ref<eng::MeshRenderer> liquidBack;
     // The drink pouring in while the glass fills and out over the rim while it pours.
     eng::Ref<eng::ParticleSystem> pourIn, pourOut;
 };
@@ -104,5 +112,18 @@ eng::Node* BuildBar(eng::Scene& scene);
 
 // Builds the glass and the liquid into `scene`.
 Rig Build(eng::Scene& scene, const Options& options);
+
+// The glass pictures' size in pixels, which the cavity outlines are normalized by.
+constexpr eng::Vec2 kGlassPixels{512, 640};
+// The inside of the glass drawn by `picture` (a path of the asset tree), normalized: the glass
+// catalog's outline for it, else an upright box as large as the highball's inside.
+std::vector<eng::Vec2> CavityOf(const std::string& picture);
+// A normalized outline in the glass body's units (its picture centred on the body).
+std::vector<eng::Vec2> CavityInBody(const std::vector<eng::Vec2>& normalized);
+// Fits the glass to the picture now on its pane: the sheen draws the same picture, the drink's
+// back layer takes the liquid's cavity mask, and the walls, floor, fill area and pouring detector follow
+// `cavity` (normalized); what floats in the glass is kept inside the new walls by `floaters` (may be null:
+// nothing floats).
+void FitGlass(const Rig& rig, const std::vector<eng::Vec2>& cavity, FloaterSetup* floaters);
 
 }  // namespace GlassRig

@@ -366,6 +366,9 @@ void Build(eng::Scene& scene) {
     setup->sortingOrder = kFloaterOrder;
     // Ice floats with about four fifths of it under the surface.
     setup->iceDensity = 0.8f * GlassRig::kLiquidDensity;
+    // A straw floats with its lower part in the drink, leaning, its weight near its foot.
+    setup->strawDensity = 0.45f * GlassRig::kLiquidDensity;
+    setup->strawBalance = {0.13f, -0.35f};
     floaters->AddComponent<SpillWatcher>(SpillWatcherDef{.glass = rig.glassRect, .liquid = rig.liquid});
     Node* outsideNode = scene.CreateNode("Outside Area");
     auto* outside = outsideNode->AddComponent<eng::BoxCollider2D>(Vec2{4.4f, 6.4f});
@@ -402,10 +405,13 @@ void Build(eng::Scene& scene) {
     PlayFrame::Frame frame = PlayFrame::Build(scene, canvas, music);
     liquidManager->hintShake = frame.hintShake;
     ToolsManager* tools = BuildTools(scene, canvas, rig, frame);
-    auto* hints = managerNode->AddComponent<FirstTimeHints>(FirstTimeHintsDef{.liquid = liquidManager,
-                                                                              .detector = rig.detector,
-                                                                              .addHint = frame.addHint,
-                                                                              .drinkHint = frame.drinkHint});
+    eng::Ref<Node> popupLayer(frame.popups);
+    auto* hints = managerNode->AddComponent<FirstTimeHints>(
+        FirstTimeHintsDef{.liquid = liquidManager,
+                          .detector = rig.detector,
+                          .addHint = frame.addHint,
+                          .drinkHint = frame.drinkHint,
+                          .windowOpen = [popupLayer] { return WindowKit::AnyWindowOpen(popupLayer.Get()); }});
     eng::Ref<FirstTimeHints> hintsRef(hints);
     dropper->OnDropped.Connect(hints, [hintsRef](const IngredientData::Unit&) {
         if (FirstTimeHints* h = hintsRef.Get()) h->AdditionMade();
@@ -418,12 +424,19 @@ void Build(eng::Scene& scene) {
                                rig.picture ? rig.picture.Get()->GetComponent<eng::SpriteRenderer>() : nullptr,
                            .glassPixelsPerUnit = GlassRig::kGlassPixelsPerUnit,
                            .liquidRenderer = rig.liquidRenderer.Get(),
-                           .addToGlass = [drinkRef, hintsRef](const IngredientData::Unit& unit) {
-                               DrinkController* d = drinkRef.Get();
-                               bool added = d && d->MakeAddition(unit) != nullptr;
-                               if (FirstTimeHints* h = hintsRef.Get(); h && added) h->AdditionMade();
-                               return added;
-                           }});
+                           .addToGlass =
+                               [drinkRef, hintsRef](const IngredientData::Unit& unit) {
+                                   DrinkController* d = drinkRef.Get();
+                                   bool added = d && d->MakeAddition(unit) != nullptr;
+                                   if (FirstTimeHints* h = hintsRef.Get(); h && added) h->AdditionMade();
+                                   return added;
+                               },
+                           // The chosen glass holds the drink and what floats in it by its own walls.
+                           .glassShown =
+                               [rig, setupRef = eng::Ref<FloaterSetup>(setup)](const GlassData::Unit& unit) {
+                                   GlassRig::FitGlass(rig, unit.cavity, setupRef.Get());
+                               },
+                           .stickerTarget = rig.body.Get()});
     frame.tweens->barPopupObject = bar.popup;
     // The tools tab's two buttons start the mixer and show the shaker.
     eng::Ref<ToolsManager> toolsRef(tools);

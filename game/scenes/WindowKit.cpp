@@ -148,6 +148,17 @@ Node* PopupLayer(Node* canvas, const char* name) {
     return n;
 }
 
+bool AnyWindowOpen(const Node* layer) {
+    if (!layer || !layer->ActiveInHierarchy()) return false;
+    // The windows are the layer's children that come and go by a popup animation; they are
+    // switched off once hidden.
+    for (size_t i = 0; i < layer->ChildCount(); ++i) {
+        const Node* n = layer->Child(i);
+        if (n && n->ActiveSelf() && n->GetComponent<PopupAnimation>()) return true;
+    }
+    return false;
+}
+
 AudioComponent* Sound(Node* parent, const char* name, const char* clip, float volume) {
     auto* a = parent->CreateChild(name)->AddComponent<AudioComponent>();
     a->type = AudioType::Sound;

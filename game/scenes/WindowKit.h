@@ -29,6 +29,9 @@ eng::RectTransform* Stretch(eng::Node* n);
 eng::Node* AboveBannerArea(eng::Node* screen);
 // The layer that holds a screen's windows, over everything else on the canvas.
 eng::Node* PopupLayer(eng::Node* canvas, const char* name = "Popups");
+// A window of the layer is open: one of its windows (or their dimmers) is on screen, showing,
+// standing or still hiding. False without a layer.
+bool AnyWindowOpen(const eng::Node* layer);
 
 struct QuestionDef {
     std::string name;        // the window's node name

@@ -225,9 +225,19 @@ TEST_F(ShippedContent, EveryPictureTheTablesNameIsInTheManifest) {
     for (const auto& u : cocktails->units) cocktail(*u);
     for (const auto& o : cocktails->overrides)
         if (o.newUnit) cocktail(*o.newUnit);
+    std::map<std::string, const json*> glassArt;
+    for (const json& g : manifest["glasses"]) glassArt[g["id"].get<std::string>()] = &g;
     for (const auto& u : glasses->units) {
         EXPECT_TRUE(known(u->ResourcePath())) << u->ResourcePath();
         EXPECT_TRUE(known(u->shopSpritePath)) << u->shopSpritePath;
+        // The walls stand where the glass was drawn: its cavity is the picture's.
+        ASSERT_TRUE(glassArt.count(u->resourceName)) << u->resourceName;
+        const json& drawn = (*glassArt[u->resourceName])["cavity_polygon"];
+        ASSERT_EQ(u->cavity.size(), drawn.size()) << u->resourceName;
+        for (size_t k = 0; k < u->cavity.size(); ++k) {
+            EXPECT_FLOAT_EQ(u->cavity[k].x, drawn[k][0].get<float>()) << u->resourceName << " point " << k;
+            EXPECT_FLOAT_EQ(u->cavity[k].y, drawn[k][1].get<float>()) << u->resourceName << " point " << k;
+        }
     }
     for (const auto& u : stickers->units) EXPECT_TRUE(known(u->ResourcePath())) << u->ResourcePath();
     for (const auto& u : ingredients->units) {

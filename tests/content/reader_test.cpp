@@ -26,7 +26,8 @@ namespace {
 
 json Glasses() {
     return json::parse(R"({"units": [
-        {"alias": "tall", "initialLock": false, "resourceName": "tall", "shopSpritePath": "Art/Glasses/tall_card.png"},
+        {"alias": "tall", "initialLock": false, "resourceName": "tall", "shopSpritePath": "Art/Glasses/tall_card.png",
+         "cavity": [[0.2, 0.9], [0.25, 0.1], [0.75, 0.1], [0.8, 0.9]]},
         {"alias": "short", "aliasLegacy": "GlassShort", "initialLock": true, "resourceName": "short",
          "shopSpritePath": "Art/Glasses/short_card.png"}]})");
 }
@@ -103,6 +104,20 @@ TEST_F(ContentTest, BrokenTablesNameTheFileAndTheField) {
         {"glass", Glasses, [](json& j) { j = json::array(); }, "(root): expected an object, got an array"},
         {"glass", Glasses, [](json& j) { j["units"][0]["resourceName"] = nullptr; },
          "units[0].resourceName: expected a string, got null"},
+        // The walls follow a cavity down one side and up the other.
+        {"glass", Glasses, [](json& j) { j["units"][0]["cavity"] = json::parse("[[0.2, 0.9], [0.8, 0.9]]"); },
+         "units[0].cavity: needs 3 to 32 points, has 2"},
+        {"glass", Glasses, [](json& j) { j["units"][0]["cavity"][1] = json::parse("[0.25, -0.1]"); },
+         "units[0].cavity[1]: outside the picture (0..1)"},
+        {"glass", Glasses,
+         [](json& j) {
+             j["units"][0]["cavity"] =
+                 json::parse("[[0.2, 0.9], [0.3, 0.1], [0.5, 0.5], [0.8, 0.05], [0.8, 0.9]]");
+         },
+         "units[0].cavity[2]: must run down from the left rim to the bottom and up to the right rim"},
+        {"glass", Glasses,
+         [](json& j) { j["units"][0]["cavity"] = json::parse("[[0.8, 0.9], [0.5, 0.1], [0.2, 0.9]]"); },
+         "units[0].cavity: the left rim must lie left of the right rim"},
         {"cocktail", Cocktails, [](json& j) { j["units"][0]["initialClass"] = "Undefined"; },
          "units[0].initialClass: expected one of Free, AdLock, BuyLock, Hidden, got \"Undefined\""},
         {"cocktail", Cocktails, [](json& j) { j["units"][1]["labelIndex"] = 1.5; },

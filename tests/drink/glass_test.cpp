@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <limits>
+#include <vector>
 
 #include "engine/core/Core.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "game/drink/FloaterSetup.h"
 #include "game/drink/GlassRect.h"
 #include "game/drink/MixerListener.h"
 #include "game/drink/WaterPouringDetector.h"
@@ -160,6 +164,87 @@ TEST_F(GlassTest, PouringFollowsTheOverlapWithTheLiquid) {
     EXPECT_FALSE(detector->IsPouring());
     Frames(1);
     EXPECT_FALSE(detector->IsPouring());
+}
+
+// A tall glass swapped for a wide one narrowing to a stem: the walls, the floor and the lowest
+// point follow the new outline, and what floated in the old glass ends up inside the new one.
+TEST_F(GlassTest, AnotherCavityRebuildsTheWallsAndWhatFloatsStaysInsideThem) {
+    Node* turn = engine.CreateNode("glass");
+    turn->AddComponent<Rigidbody2D>(RigidbodyType2D::Kinematic);
+    Node* n = turn->CreateChild("rect");
+    Rect(n, {0.9f, 1.6f});
+    Node* floor = n->CreateChild("floor");
+    Rect(floor, {0.9f, 0.1f});
+    auto* floorBox = floor->AddComponent<BoxCollider2D>(Vec2{0.9f, 0.1f});
+    auto* glass = n->AddComponent<GlassRect>();
+    glass->floorCollider = floorBox;
+    glass->SetCavity({{-0.45f, 0.8f}, {-0.45f, -0.8f}, {0.45f, -0.8f}, {0.45f, 0.8f}});
+    auto* setup = engine.CreateNode("floaters")->AddComponent<FloaterSetup>();
+    auto item = [&](const char* name, Vec2 at) {
+        Node* f = setup->node().CreateChild(name);
+        f->SetLocalPosition({at, 0});
+        f->AddComponent<Rigidbody2D>();
+        f->AddComponent<BoxCollider2D>(Vec2{0.2f, 0.2f});
+        return f;
+    };
+    Node* low = item("low", {-0.3f, -0.6f});
+    Node* outside = item("outside", {2, 0});
+    Frames(40);
+    EXPECT_NEAR(low->Position().y, -0.7f, 0.02f) << "resting on the tall glass's floor";
+    EXPECT_EQ(glass->Colliders().size(), 4u) << "the floor and three walls";
+
+    // A martini's bowl: its bottom point 0.1 below the centre, far above the tall glass's floor.
+    const std::vector<Vec2> bowl = {{-0.75f, 0.7f}, {0, -0.1f}, {0.75f, 0.7f}};
+    float outsideX = outside->Position().x;
+    setup->ReshapeGlass(*glass, bowl);
+    EXPECT_TRUE(glass->Holds(low->Position().xy(), 0)) << "moved into the bowl at once";
+    EXPECT_FLOAT_EQ(outside->Position().x, outsideX) << "what falls beside the glass is left alone";
+    EXPECT_NEAR(glass->Rt()->Size().y, 0.8f, 1e-5f) << "the rectangle stands around the bowl";
+    EXPECT_NEAR(glass->LowestPoint().y, -0.1f, 1e-5f) << "the drink sits in the bowl's point";
+    std::array<Vec2, 2> rim = glass->Rim();
+    EXPECT_NEAR(rim[0].x, -0.75f, 1e-5f);
+    EXPECT_NEAR(rim[1].x, 0.75f, 1e-5f);
+    Node* dropped = item("dropped", {0.4f, 1.2f});
+    Frames(150);
+    EXPECT_EQ(glass->Colliders().size(), 3u) << "the floor and the bowl's two walls; the old ones are gone";
+    for (Node* f : {low, dropped}) {
+        Vec2 p = f->Position().xy();
+        EXPECT_TRUE(glass->Holds(p, 0)) << f->Name() << " at " << p.x << ", " << p.y;
+        // Resting on the bowl's sloping walls, a box's centre stays well above the point.
+        EXPECT_GT(p.y, -0.02f) << f->Name() << " fell through to where the old floor was";
+        EXPECT_LT(std::fabs(p.x), 0.3f) << f->Name() << " slid down to the middle";
+    }
+    EXPECT_LT(outside->Position().y, -3.0f) << "fell on past the glass";
+
+    // Half a turn clockwise, the rim's right end is the lower one.
+    turn->SetLocalRotation(-30);
+    rim = glass->Rim();
+    EXPECT_LT(rim[1].y, rim[0].y);
+}
+
+TEST_F(GlassTest, TheDetectorSitsOnTheMouthItIsGiven) {
+    Node* body = engine.CreateNode("glass body");
+    Node* mouth = body->CreateChild("detector");
+    Rect(mouth, {1, 1.6f})->SetAnchoredPosition({0, 1.62f});
+    auto* box = mouth->AddComponent<BoxCollider2D>();
+    box->SetIsTrigger(true);
+    auto* detector = mouth->AddComponent<WaterPouringDetector>();
+    struct Row {
+        Vec2 left, right;
+    };
+    // The first before the detector has measured the screen, the others after.
+    const Row rows[] = {
+        {{-0.47f, 0.8f}, {0.47f, 0.8f}}, {{-0.75f, 0.7f}, {0.75f, 0.7f}}, {{-0.1f, 0.9f}, {0.2f, 0.9f}}};
+    for (const Row& r : rows) {
+        detector->FitMouth(r.left, r.right);
+        Frames(1);
+        float rim = r.right.x - r.left.x;
+        auto corners = mouth->GetComponent<RectTransform>()->GetWorldCorners();
+        EXPECT_NEAR(corners[0].y, r.left.y, 1e-4f) << "its lower edge lies on the rim";
+        EXPECT_NEAR((corners[0].x + corners[3].x) / 2, (r.left.x + r.right.x) / 2, 1e-4f);
+        EXPECT_NEAR(box->Size().x, 0.9f * rim, 1e-4f) << "0.9 of the rim's width";
+        EXPECT_NEAR(box->Size().x, 0.9f * 0.5625f * box->Size().y, 1e-4f) << "0.9 x canvas ratio x height";
+    }
 }
 
 TEST_F(GlassTest, MixerListenerReportsAfterItsImmuneTime) {

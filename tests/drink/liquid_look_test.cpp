@@ -160,6 +160,35 @@ TEST_F(LiquidLookTest, EachFirstTimeHintShowsUntilThePlayerHasDoneItOnceEver) {
     EXPECT_FALSE(drink->ActiveSelf());
 }
 
+TEST_F(LiquidLookTest, AHintWaitsWhileAWindowIsOpenAndGoesOnWhereItStood) {
+    Node* add = engine.CreateNode("add");
+    add->AddComponent<CanvasGroup>();
+    bool window = false;
+    engine.CreateNode("hints")->AddComponent<FirstTimeHints>(FirstTimeHintsDef{
+        .liquid = manager, .detector = detector, .addHint = add, .windowOpen = [&] { return window; }});
+    struct Row {
+        bool window;  // over the screen until `until`
+        float until;
+        bool shown;
+        const char* what;
+    };
+    // The glass is full between 2 and 3 seconds in; the hint waits 3 seconds of a full glass.
+    const Row rows[] = {
+        {false, 3.5f, false, "full: the clock runs"},
+        {true, 8.0f, false, "a window is open: the clock stands, nothing shows behind it"},
+        {false, 9.4f, false, "closed: the rest of the delay, 1.5 to 2.5 seconds, still to wait"},
+        {false, 10.6f, true, "the rest waited: the hint"},
+        {true, 10.8f, false, "a window over the hint: it steps aside"},
+        {false, 11.0f, true, "and comes back once the window has gone"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        window = r.window;
+        Until(r.until);
+        EXPECT_EQ(add->ActiveSelf(), r.shown);
+    }
+}
+
 TEST_F(LiquidLookTest, AFloaterBesideTheGlassFallsAwayAndOneInItFloats) {
     Node* floaters = engine.CreateNode("floaters");
     floaters->AddComponent<SpillWatcher>(SpillWatcherDef{.glass = glass, .liquid = body});

@@ -186,3 +186,30 @@ TEST_F(BuoyancyTest, SettledFloaterSleepsAndWakesWhenTheLiquidChanges) {
     }
     EXPECT_TRUE(woke) << "the stone at " << stone->Position().y;
 }
+
+TEST_F(BuoyancyTest, AStickWeightedAtOneEndFloatsUprightThatEndDown) {
+    // Two sticks dropped lying on the liquid: left as they are they float flat; with the mass's
+    // centre moved near one end the other end swings up out of the liquid.
+    struct Row {
+        bool weighted;
+        float minTiltFromFlat, maxTiltFromFlat;
+    };
+    const Row rows[] = {{false, 0, 10}, {true, 70, 90}};
+    for (const Row& r : rows) {
+        Node* stick = Box("stick", {r.weighted ? 1.5f : -1.5f, 2.3f}, {0.1f, 1.2f}, 0.5f);
+        stick->SetRotation(85);  // nearly flat, so either way it has to turn to stand
+        auto* body = stick->GetComponent<Rigidbody2D>();
+        body->SetMass(0.5f * 0.1f * 1.2f);
+        if (r.weighted) body->SetCenterOfMass({0, -0.45f});
+        Steps(600);
+        Vec2 axis = stick->TransformPoint({0, 1}) - stick->TransformPoint({0, 0});
+        float tilt = std::fabs(std::atan2(axis.y, axis.x) * kRad2Deg);
+        if (tilt > 90) tilt = 180 - tilt;
+        EXPECT_GE(tilt, r.minTiltFromFlat) << (r.weighted ? "weighted" : "even");
+        EXPECT_LE(tilt, r.maxTiltFromFlat) << (r.weighted ? "weighted" : "even");
+        if (r.weighted) {
+            EXPECT_LT(stick->TransformPoint({0, -0.45f}).y, stick->Position().y) << "the weighted end down";
+            EXPECT_NEAR(body->WorldCenterOfMass().y, stick->TransformPoint({0, -0.45f}).y, 1e-3f);
+        }
+    }
+}

@@ -10,9 +10,15 @@
 
 #include "engine/app/App.h"
 #include "engine/core/Core.h"
-#include "engine/render/SpriteRenderer.h"
+#include "engine/render/Render.h"
 #include "engine/store/Store.h"
+#include "engine/ui/RectTransform.h"
 #include "game/bar/view/BarManager.h"
+#include "game/drink/Floater.h"
+#include "game/drink/GlassRect.h"
+#include "game/drink/LiquidManager.h"
+#include "game/drink/WaterPouringDetector.h"
+#include "game/liquid/RippleSurface.h"
 #include "game/progress/view/MoneyManager.h"
 #include "game/scenes/Scenes.h"
 #include "tests/scenes/GameRun.h"
@@ -24,6 +30,13 @@ struct Seen {
     bool barShown = false, barEverShown = false;
     std::string glassPicture;
     std::string tickedGlass;
+    // The chosen glass's shape as the drink uses it, in the units of the node that turns with it:
+    // the lower edge of the pouring detector, and the depth and floor of the fill area.
+    float mouthBottom = 0, depth = 0, bottom = 0;
+    // The drink's two layers are masked by the same cavity.
+    bool masksAgree = false;
+    // Additions outside the glass's walls (or well above its rim) at the last frame.
+    int floatersOutside = 0;
 };
 
 // Watches the bar, the purse and the dropper every frame, after everything else has run.
@@ -42,6 +55,28 @@ protected:
             seen->tickedGlass.clear();
             for (const auto& card : bar->Cards(BarManager::TabGlasses))
                 if (card.Get() && card.Get()->IsChecked()) seen->tickedGlass = card.Get()->node().Name();
+        }
+        LiquidManager* lm = LiquidManager::Instance();
+        GlassRect* glass = lm ? lm->glass.Get() : nullptr;
+        WaterPouringDetector* detector = lm ? lm->pouringDetector.Get() : nullptr;
+        if (glass && detector && glass->node().Parent()) {
+            eng::Node& body = *glass->node().Parent();
+            auto mouth = detector->GetComponent<eng::RectTransform>()->GetWorldCorners();
+            seen->mouthBottom = body.InverseTransformPoint(mouth[0]).y;
+            seen->depth = glass->Rt()->Size().y;
+            seen->bottom = body.InverseTransformPoint(glass->LowestPoint().xy()).y;
+            // As the session ends: what was dropped has settled in the glass by then.
+            seen->floatersOutside = 0;
+            for (Floater* f : e->FindObjectsOfType<Floater>())
+                if (!glass->Holds(f->node().Position().xy(), 0.1f)) ++seen->floatersOutside;
+        }
+        if (RippleSurfaceKit::RippleSurface* liquid = lm ? lm->liquid.Get() : nullptr) {
+            eng::Node* backNode = liquid->node().Find("Liquid Back");
+            auto* front = liquid->GetComponent<eng::MeshRenderer>();
+            auto* back = backNode ? backNode->GetComponent<eng::MeshRenderer>() : nullptr;
+            seen->masksAgree = front && back && front->SharedMaterial() && back->SharedMaterial() &&
+                               front->SharedMaterial()->GetTexture("_GlassMask") ==
+                                   back->SharedMaterial()->GetTexture("_GlassMask");
         }
         for (auto* r : e->FindObjectsOfType<eng::SpriteRenderer>())
             if (r->node().Name() == "Glass Picture" && r->GetSprite())
@@ -85,6 +120,13 @@ TEST(BarReplay, AGlassBoughtAndChosenInTheBarStaysAfterARestart) {
     EXPECT_TRUE(log.Contains("DRINK: added lime"));
     EXPECT_EQ(first.tickedGlass, "martini");
     EXPECT_EQ(first.glassPicture, "Art/Glasses/martini");
+    // The martini's bowl, drawn 0.8 units deep from 0.1 below the glass's centre up to its rim
+    // 0.7 above it, is what holds the drink now, not the highball's walls.
+    EXPECT_NEAR(first.depth, 0.8f, 0.01f);
+    EXPECT_NEAR(first.bottom, -0.1f, 0.01f);
+    EXPECT_NEAR(first.mouthBottom, 0.695f, 0.01f) << "the drink pours over the martini's rim";
+    EXPECT_EQ(first.floatersOutside, 0);
+    EXPECT_TRUE(first.masksAgree) << "the drink's back layer is cut to the martini too";
 
     Seen second = RunGame(saveDir, {"--frames", "40"});
     EXPECT_EQ(second.coins, 50);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 
 #include "engine/app/App.h"
 #include "engine/core/Core.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Render.h"
 #include "game/drink/Floater.h"
 #include "game/drink/LiquidManager.h"
@@ -58,7 +61,107 @@ protected:
 Seen* LookProbe::seen = nullptr;
 double LookProbe::at = 0;
 
+// How deep each addition floats, at one moment: the share of its outline under the liquid's
+// surface, and for a straw how steeply it stands and whether its foot is in the drink.
+struct Depth {
+    std::string name;
+    float under = 0;
+    float tilt = 0;  // degrees from lying flat
+    bool footIn = false;
+};
+
+class DepthProbe : public eng::Component {
+public:
+    static std::vector<Depth>* seen;
+    // Seconds the last of the three has floated when they are looked at.
+    static float settled;
+    int ExecutionOrder() const override { return 1000; }
+
+protected:
+    void LateUpdate() override {
+        if (!seen->empty()) return;
+        LiquidManager* lm = LiquidManager::Instance();
+        RippleSurfaceKit::RippleSurface* body = lm ? lm->liquid.Get() : nullptr;
+        auto floaters = eng::Engine::Current()->FindObjectsOfType<Floater>();
+        if (!body || floaters.size() < 3) return;
+        for (Floater* f : floaters)
+            if (f->LifeTime() < settled) return;
+        float surface = body->node().Position().y + body->WaterSize().y * 0.5f;
+        for (Floater* f : floaters) {
+            auto* c = f->GetComponent<eng::PolygonCollider2D>();
+            if (!c) continue;
+            std::vector<eng::Vec2> p;
+            for (eng::Vec2 v : c->Points()) p.push_back(f->node().TransformPoint(v));
+            Depth d{f->node().Name()};
+            d.under = AreaBelow(p, surface) / AreaBelow(p, 1e9f);
+            // The long axis of the outline, and its lower end.
+            eng::Vec2 axis = f->node().TransformPoint({0, 1}) - f->node().TransformPoint({0, 0});
+            d.tilt = std::fabs(std::atan2(axis.y, axis.x) * eng::kRad2Deg);
+            if (d.tilt > 90) d.tilt = 180 - d.tilt;
+            float lowest = p[0].y;
+            for (eng::Vec2 v : p) lowest = std::min(lowest, v.y);
+            d.footIn = lowest < surface;
+            seen->push_back(d);
+        }
+    }
+
+private:
+    // The area of a polygon's part below the line y = level (clipped by the half-plane).
+    static float AreaBelow(const std::vector<eng::Vec2>& poly, float level) {
+        std::vector<eng::Vec2> out;
+        for (size_t i = 0; i < poly.size(); ++i) {
+            eng::Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
+            bool ina = a.y <= level, inb = b.y <= level;
+            if (ina) out.push_back(a);
+            if (ina != inb) out.push_back(a + (b - a) * ((level - a.y) / (b.y - a.y)));
+        }
+        float area = 0;
+        for (size_t i = 0; i < out.size(); ++i) {
+            eng::Vec2 a = out[i], b = out[(i + 1) % out.size()];
+            area += a.x * b.y - b.x * a.y;
+        }
+        return std::fabs(area) * 0.5f;
+    }
+};
+std::vector<Depth>* DepthProbe::seen = nullptr;
+float DepthProbe::settled = 0;
+
 }  // namespace
+
+TEST(DrinkLook, EachKindFloatsAsDeepAsItShould) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("bar-depth-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    std::string saveDir = (dir / "save").string();
+    std::string script = std::string(BAR_SOURCE_ROOT) + "/tests/scenes/fixtures/floating_depths.script";
+    std::vector<Depth> seen;
+    DepthProbe::seen = &seen;
+    DepthProbe::settled = 3.5f;
+    const int exit = gamerun::Run(
+        {"--headless", "--fixed-dt", "0.0166667", "--frames", "960", "--seed", "7", "--script", script,
+         "--assets", BAR_TEST_ASSET_ROOT, "--save-dir", saveDir, "--size", "540x960", "--scene", "play"},
+        [](eng::App& app) { gamerun::AddProbe<DepthProbe>(app); });
+    ASSERT_EQ(exit, 0);
+    DepthProbe::seen = nullptr;
+    fs::remove_all(dir);
+
+    ASSERT_EQ(seen.size(), 3u) << "the ice, the lime and the straw are in the drink";
+    for (const Depth& d : seen) {
+        SCOPED_TRACE(d.name);
+        if (d.name == "ice_normal") {
+            EXPECT_GT(d.under, 0.6f) << "ice floats mostly under";
+            EXPECT_LT(d.under, 0.95f) << "with a top above the surface";
+        } else if (d.name == "lime") {
+            EXPECT_GT(d.under, 0.3f) << "a slice of fruit floats about half under";
+            EXPECT_LT(d.under, 0.7f);
+        } else {
+            EXPECT_EQ(d.name, "straw_red");
+            EXPECT_GT(d.tilt, 30) << "a straw leans in the glass rather than lying on the drink";
+            EXPECT_TRUE(d.footIn) << "with its lower end in the drink";
+            EXPECT_LT(d.under, 0.8f) << "and its top out of it";
+        }
+    }
+}
 
 TEST(DrinkLook, FloatersHalfUnderTheSurfaceAreSeenThroughTheDrink) {
     namespace fs = std::filesystem;

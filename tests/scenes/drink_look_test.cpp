@@ -200,6 +200,12 @@ TEST(DrinkLook, FloatersHalfUnderTheSurfaceAreSeenThroughTheDrink) {
     const int rows = image->height * 372 / 480;
     std::vector<unsigned char> rgba(image->rgba.begin(),
                                     image->rgba.begin() + std::ptrdiff_t(rows) * image->width * 4);
+    // The corner buttons stand above the banner once it is up and at the bottom before, so their
+    // squares low on the screen are blanked: the drink is what this picture checks.
+    for (int y = image->height * 300 / 480; y < rows; ++y)
+        for (int x = 0; x < image->width; ++x)
+            if (x < image->width * 60 / 270 || x >= image->width * 210 / 270)
+                std::fill_n(rgba.begin() + (std::ptrdiff_t(y) * image->width + x) * 4, 4, 0);
     EXPECT_TRUE(
         testgl::MatchesGolden(rgba, image->width, rows,
                               std::string(BAR_SOURCE_ROOT) + "/tests/scenes/golden/floaters_in_drink.png"));

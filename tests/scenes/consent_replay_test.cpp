@@ -6,17 +6,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/app/App.h"
 #include "engine/core/Core.h"
 #include "engine/store/Store.h"
 #include "game/ads/AdsController.h"
+#include "game/analytics/AnalyticsClient.h"
+#include "game/analytics/AnalyticsManager.h"
 #include "game/policy/PolicyView.h"
 #include "game/scenes/Scenes.h"
 #include "tests/scenes/GameRun.h"
@@ -35,12 +39,25 @@ public:
 
 protected:
     void LateUpdate() override {
+        // The analytics client answers its start-up check after a delay in real time, and an event
+        // sent before then is dropped by design; a headless run reaches the OK button sooner than
+        // any player, so the first frame waits (a few seconds at most) for the answer.
+        if (!waited_) {
+            waited_ = true;
+            AnalyticsManager* analytics = AnalyticsManager::Instance();
+            for (int i = 0;
+                 i < 500 && analytics && analytics->client && !analytics->client->DefaultInstance(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         eng::Scene* active = eng::Engine::Current()->Scenes().ActiveScene();
         int index = active ? active->BuildIndex() : -1;
         if (seen->scenes.empty() || seen->scenes.back() != index) seen->scenes.push_back(index);
         if (auto* view = eng::Engine::Current()->FindObjectOfType<PolicyPopup::PolicyView>())
             seen->shown = std::max(seen->shown, view->CurrentState());
     }
+
+private:
+    bool waited_ = false;
 };
 Seen* LaunchProbe::seen = nullptr;
 

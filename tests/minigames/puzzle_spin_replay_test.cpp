@@ -96,6 +96,24 @@ TEST_F(PuzzleSpinReplay, PuzzleDragsSwapThePiecesTheFingerMoved) {
     EXPECT_NE(seen.arrangement, seen.startArrangement);
 }
 
+// One swap and then nothing: the board is still shuffled when the clock runs out, so the game is
+// lost and no win is counted.
+TEST_F(PuzzleSpinReplay, AShuffledBoardLosesWhenTheClockRunsOut) {
+    eng::LogCapture log;
+    Seen seen = RunGame(saveDir, "puzzle", Fixture("puzzle_time_out.script"));
+    ASSERT_TRUE(seen.puzzleStarted);
+    EXPECT_NE(seen.arrangement, seen.startArrangement) << "the drag swapped two pieces";
+    PuzzleBoard last(MinigamePuzzle::PIECE_COUNT);
+    ASSERT_TRUE(last.SetArrangement(seen.arrangement));
+    EXPECT_FALSE(last.IsSolved());
+    EXPECT_TRUE(log.Contains("MINIGAMES: lost"));
+    EXPECT_FALSE(log.Contains("MINIGAMES: won"));
+    EXPECT_EQ(seen.phase, MinigamesManager::Phase::Result) << "the defeat window is up";
+    auto store = eng::Store::OpenFolder(saveDir);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetInt("MinigamesWon", 0), 0);
+}
+
 // Quick swipes down the wheel's right side spin it up to the requirement: won, and counted.
 TEST_F(PuzzleSpinReplay, SwipesSpinTheWheelToAWin) {
     eng::LogCapture log;
@@ -107,4 +125,19 @@ TEST_F(PuzzleSpinReplay, SwipesSpinTheWheelToAWin) {
     auto store = eng::Store::OpenFolder(saveDir);
     ASSERT_TRUE(store);
     EXPECT_EQ(store->GetInt("MinigamesWon", 0), 1);
+}
+
+// One slow push and then nothing: the clock runs out, the game is lost, and no win is counted.
+TEST_F(PuzzleSpinReplay, AWheelLeftTooSlowLosesWhenTheClockRunsOut) {
+    eng::LogCapture log;
+    Seen seen = RunGame(saveDir, "spin", Fixture("spin_too_slow.script"));
+    EXPECT_TRUE(seen.spinStarted);
+    EXPECT_GT(seen.topSpeed, 0) << "the push turned the wheel";
+    EXPECT_LT(seen.topSpeed, 720);
+    EXPECT_TRUE(log.Contains("MINIGAMES: lost"));
+    EXPECT_FALSE(log.Contains("MINIGAMES: won"));
+    EXPECT_EQ(seen.phase, MinigamesManager::Phase::Result) << "the defeat window is up";
+    auto store = eng::Store::OpenFolder(saveDir);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetInt("MinigamesWon", 0), 0);
 }

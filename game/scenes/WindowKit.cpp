@@ -119,7 +119,9 @@ eng::Text* Message(Node* window, Vec2 size, float y, const std::string& key) {
     return Label(n, 50, Color::Hex(0x4a2b1a), eng::TextAnchor::MiddleCenter, false, key);
 }
 
-PopupView* FramedWindow(Node* layer, const std::string& name, Vec2 size, const std::string& titleKey) {
+// A dimmed frame that rises into place, run by a view of type V (a plain window or a list).
+template <class V>
+V* RisingFrame(Node* layer, const std::string& name, Vec2 size, const std::string& titleKey) {
     PopupBackground* dim = Dimmer(layer, name);
     Node* n = Frame(layer, name, size, titleKey);
     auto* group = n->AddComponent<eng::CanvasGroup>();
@@ -127,9 +129,14 @@ PopupView* FramedWindow(Node* layer, const std::string& name, Vec2 size, const s
     anim->canvasGroup = group;
     anim->notParentBackground = dim;
     AddSounds(anim);
-    auto* view = n->AddComponent<PopupView>();
+    auto* view = n->AddComponent<V>();
     view->animation = anim;
-    n->SetActive(false);
+    return view;
+}
+
+PopupView* FramedWindow(Node* layer, const std::string& name, Vec2 size, const std::string& titleKey) {
+    auto* view = RisingFrame<PopupView>(layer, name, size, titleKey);
+    view->node().SetActive(false);
     return view;
 }
 
@@ -364,15 +371,8 @@ namespace {
 // A dimmed window that rises into place and lists its rows group after group, once a fill has
 // swept a label over its top.
 PopupScroll* ScrollFrame(Node* layer, const std::string& name, Vec2 size, const std::string& titleKey) {
-    PopupBackground* dim = Dimmer(layer, name);
-    Node* n = Frame(layer, name, size, titleKey);
-    auto* group = n->AddComponent<eng::CanvasGroup>();
-    auto* anim = n->AddComponent<PopupTombstone>();
-    anim->canvasGroup = group;
-    anim->notParentBackground = dim;
-    AddSounds(anim);
-    auto* view = n->AddComponent<PopupScroll>();
-    view->animation = anim;
+    auto* view = RisingFrame<PopupScroll>(layer, name, size, titleKey);
+    Node* n = &view->node();
 
     auto makeFill = [](Node* parent) -> LabelFill* {
         Node* f = parent->CreateChild("Window Fill");

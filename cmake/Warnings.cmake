@@ -6,6 +6,11 @@ function(bar_warnings target)
   # optional code (GCC bugs 105329, 105545); they stay warnings, not errors, in optimised builds.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Wno-error=restrict -Wno-error=maybe-uninitialized>)
+    # In a unity batch every source but the first is an included file, where GCC takes a class
+    # of a source's anonymous namespace inside one of its named classes for a header's mistake.
+    if(BAR_UNITY)
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 
@@ -16,6 +21,7 @@ function(bar_library)
   target_include_directories(${A_NAME} PUBLIC "${CMAKE_SOURCE_DIR}")
   target_link_libraries(${A_NAME} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
   bar_warnings(${A_NAME})
+  set_target_properties(${A_NAME} PROPERTIES UNITY_BUILD ${BAR_UNITY})
   # The fuzz targets learn from coverage of the libraries they read with. Only the libraries are
   # instrumented: clang 14 fails to assemble coroutine-heavy tests with it under the sanitizers.
   if(BAR_FUZZ)
@@ -25,9 +31,13 @@ endfunction()
 
 # bar_test(NAME test_core SOURCES ... DEPS ...): a GoogleTest program registered with CTest.
 function(bar_test)
-  cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "NO_UNITY" "NAME" "SOURCES;DEPS;LABELS" ${ARGN})
   # TestEnvironment.cpp makes every test program headless.
   add_executable(${A_NAME} ${A_SOURCES} "${CMAKE_SOURCE_DIR}/tests/TestEnvironment.cpp")
+  # NO_UNITY: sources that each keep file-local helpers of the same names (the scene replays' probes).
+  if(NOT A_NO_UNITY)
+    set_target_properties(${A_NAME} PROPERTIES UNITY_BUILD ${BAR_UNITY})
+  endif()
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main)
   target_include_directories(${A_NAME} PRIVATE "${CMAKE_SOURCE_DIR}")
   target_compile_definitions(${A_NAME} PRIVATE

@@ -15,6 +15,9 @@
 
 namespace eng {
 
+// The picture size a phone's camera reports until its first real frame arrives.
+inline constexpr int kCameraPlaceholderSize = 16;
+
 struct CameraDevice {
     std::string name;
     bool isFrontFacing = false;

@@ -7,8 +7,6 @@
 namespace eng {
 namespace {
 
-constexpr int kPlaceholderSize = 16;  // what a phone's camera reports before real frames
-
 // RGBA in memory order (r first).
 constexpr uint32_t Rgba(uint8_t r, uint8_t g, uint8_t b) {
     return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | 0xff000000u;
@@ -28,11 +26,11 @@ public:
         playing_ = true;
         startedAt_.reset();
         delivered_ = -1;
-        width_ = height_ = kPlaceholderSize;
+        width_ = height_ = kCameraPlaceholderSize;
     }
     void Stop() override {
         playing_ = false;
-        width_ = height_ = kPlaceholderSize;
+        width_ = height_ = kCameraPlaceholderSize;
     }
     bool IsPlaying() const override { return playing_; }
     int Width() const override { return width_; }
@@ -49,7 +47,7 @@ public:
         if (frame == delivered_) return false;
         delivered_ = frame;
         if (s_.tooSmallFrames || since < s_.startSeconds) {
-            Fill(out, kPlaceholderSize, kPlaceholderSize, since);
+            Fill(out, kCameraPlaceholderSize, kCameraPlaceholderSize, since);
             return true;
         }
         bool turned = s_.rotation == 90 || s_.rotation == 270;
@@ -107,7 +105,7 @@ private:
     bool playing_ = false;
     std::optional<double> startedAt_;
     long long delivered_ = -1;
-    int width_ = kPlaceholderSize, height_ = kPlaceholderSize;
+    int width_ = kCameraPlaceholderSize, height_ = kCameraPlaceholderSize;
 };
 
 }  // namespace

@@ -19,7 +19,6 @@
 namespace eng {
 namespace {
 
-constexpr int kPlaceholderSize = 16;
 constexpr int kMaxSide = 4096;  // a driver's answer beyond this is not believed
 
 class V4l2Capture : public CameraCapture {
@@ -64,7 +63,7 @@ public:
         fd_ = -1;
         playing_ = false;
         std::lock_guard lock(mutex_);
-        width_ = height_ = kPlaceholderSize;
+        width_ = height_ = kCameraPlaceholderSize;
     }
 
     bool IsPlaying() const override { return playing_; }
@@ -128,7 +127,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<uint8_t> latest_;
     uint64_t sequence_ = 0, handedOver_ = 0;
-    int width_ = kPlaceholderSize, height_ = kPlaceholderSize;
+    int width_ = kCameraPlaceholderSize, height_ = kCameraPlaceholderSize;
 };
 
 std::vector<std::string> CandidatePaths(const std::string& only) {

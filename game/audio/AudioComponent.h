@@ -55,3 +55,8 @@ private:
     eng::AudioClipPtr referenceClip_;
     bool reportedEmpty_ = false;
 };
+
+// Plays a sound that a definition may leave unset.
+inline void PlaySound(const eng::Ref<AudioComponent>& sound) {
+    if (AudioComponent* a = sound.Get()) a->Execute();
+}

@@ -11,12 +11,9 @@
 #include "engine/render/Texture.h"
 #include "game/camera/AspectRatioFitter.h"
 
-namespace {
-eng::InstanceLookup<DeviceCameraManager> g_instance;
-}
-
 DeviceCameraManager* DeviceCameraManager::Instance() {
-    return g_instance.Get();
+    static eng::InstanceLookup<DeviceCameraManager> lookup;
+    return lookup.Get();
 }
 
 double DeviceCameraManager::Now() const {

@@ -9,17 +9,6 @@
 
 namespace {
 
-using Unit = IngredientData::Unit;
-using UnitList = IngredientData::UnitList;
-
-UnitList MakeList(std::vector<Unit*> units) {
-    return std::make_shared<const std::vector<Unit*>>(std::move(units));
-}
-
-bool Contains(const UnitList& list, const IDataUnit* unit) {
-    return std::find(list->begin(), list->end(), unit) != list->end();
-}
-
 float SignedArea(const std::vector<eng::Vec2>& p) {
     float twice = 0;
     for (size_t i = 0; i < p.size(); ++i) twice += eng::Vec2::Cross(p[i], p[(i + 1) % p.size()]);
@@ -130,10 +119,10 @@ void IngredientData::BuildQueries() {
         if (u->unitClass == Class::Ice && !u->IsBasicIce() &&
             std::find(fruits.begin(), fruits.end(), u.get()) == fruits.end())
             fruits.push_back(u.get());
-    m_queryIces = MakeList(std::move(ices));
-    m_queryStraws = MakeList(std::move(straws));
-    m_allDecorations = MakeList(std::move(decorations));
-    m_allFruits = MakeList(std::move(fruits));
+    m_queryIces = content_detail::MakeUnitList(std::move(ices));
+    m_queryStraws = content_detail::MakeUnitList(std::move(straws));
+    m_allDecorations = content_detail::MakeUnitList(std::move(decorations));
+    m_allFruits = content_detail::MakeUnitList(std::move(fruits));
 }
 
 void IngredientData::FilterByCocktail(const CocktailData::Unit& cocktail) {
@@ -152,8 +141,8 @@ void IngredientData::FilterByCocktail(const CocktailData::Unit& cocktail) {
     std::copy_if(m_allDecorations->begin(), m_allDecorations->end(), std::back_inserter(decorations),
                  offered);
     std::copy_if(m_allFruits->begin(), m_allFruits->end(), std::back_inserter(fruits), offered);
-    m_queryDecorations = MakeList(std::move(decorations));
-    m_queryFruits = MakeList(std::move(fruits));
+    m_queryDecorations = content_detail::MakeUnitList(std::move(decorations));
+    m_queryFruits = content_detail::MakeUnitList(std::move(fruits));
 }
 
 void IngredientData::UnlockRainbow() {
@@ -167,20 +156,20 @@ void IngredientData::UnlockRainbow() {
     Unit* rainbow = it->get();
     if (!rainbow->IsLocked()) return;
     rainbow->SetIsLocked(false);
-    if (Contains(m_queryIces, rainbow)) return;
+    if (content_detail::ListContains(m_queryIces, rainbow)) return;
     std::vector<Unit*> ices(*m_queryIces);
     ices.push_back(rainbow);
-    m_queryIces = MakeList(std::move(ices));
+    m_queryIces = content_detail::MakeUnitList(std::move(ices));
 }
 
 std::string IngredientData::UnlockForAnalytics(const IDataUnit* unit) const {
     std::string group;
     if (!dynamic_cast<const Unit*>(unit)) return group;
-    if (Contains(m_allFruits, unit))
+    if (content_detail::ListContains(m_allFruits, unit))
         group = "Fruit";
-    else if (Contains(m_allDecorations, unit))
+    else if (content_detail::ListContains(m_allDecorations, unit))
         group = "Canape";
-    else if (Contains(m_queryStraws, unit))
+    else if (content_detail::ListContains(m_queryStraws, unit))
         group = "Straw";
     if (!group.empty() && analytics.UnlockIngredient) analytics.UnlockIngredient(group);
     return group;

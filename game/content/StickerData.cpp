@@ -9,21 +9,6 @@
 #include "game/content/ContentReader.h"
 #include "game/content/UnitReading.h"
 
-namespace {
-
-using Unit = StickerData::Unit;
-using UnitList = StickerData::UnitList;
-
-UnitList MakeList(std::vector<Unit*> units) {
-    return std::make_shared<const std::vector<Unit*>>(std::move(units));
-}
-
-bool Contains(const UnitList& list, const Unit* unit) {
-    return std::find(list->begin(), list->end(), unit) != list->end();
-}
-
-}  // namespace
-
 const std::string& StickerData::Unit::ResourcePath() const {
     if (m_resourcePath.empty()) m_resourcePath = std::string(ART_FOLDER) + resourceName;
     return m_resourcePath;
@@ -73,8 +58,8 @@ void StickerData::BuildQueries() {
         if (u->unitClass == Class::Golden && !u->IsLocked()) golden.push_back(u.get());
         if (u->unitClass == Class::Regular) regular.push_back(u.get());
     }
-    m_queryGolden = MakeList(std::move(golden));
-    m_allRegular = MakeList(std::move(regular));
+    m_queryGolden = content_detail::MakeUnitList(std::move(golden));
+    m_allRegular = content_detail::MakeUnitList(std::move(regular));
 }
 
 void StickerData::FilterByCocktail(const CocktailData::Unit& cocktail, eng::RandomStream& random) {
@@ -90,10 +75,12 @@ void StickerData::FilterByCocktail(const CocktailData::Unit& cocktail, eng::Rand
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (size_t i = 0; i < keyed.size() && i < OFFERED_REGULAR; ++i) offered.push_back(keyed[i].second);
     }
-    UnitList previous = std::exchange(m_queryRegular, MakeList(std::move(offered)));
+    UnitList previous = std::exchange(m_queryRegular, content_detail::MakeUnitList(std::move(offered)));
     // Choosing again without leaving the play screen must not leave the old offer's pictures loaded.
     for (Unit* u : *previous)
-        if (!Contains(m_queryRegular, u) && !Contains(m_queryGolden, u)) u->UnloadSprite();
+        if (!content_detail::ListContains(m_queryRegular, u) &&
+            !content_detail::ListContains(m_queryGolden, u))
+            u->UnloadSprite();
     for (Unit* u : *m_queryRegular) u->LoadSprite();
     for (Unit* u : *m_queryGolden) u->LoadSprite();
 }
@@ -109,7 +96,7 @@ void StickerData::UnlockGolden() {
     std::vector<Unit*> golden;
     for (const auto& u : units)
         if (u->unitClass == Class::Golden) golden.push_back(u.get());
-    m_queryGolden = MakeList(std::move(golden));
+    m_queryGolden = content_detail::MakeUnitList(std::move(golden));
 }
 
 void StickerData::FreeResources() {

@@ -1,5 +1,6 @@
 #pragma once
 // Pieces the catalog readers share (internal to game_content).
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -9,6 +10,17 @@
 #include "game/content/IDataUnit.h"
 
 namespace content_detail {
+
+// A catalog's query answer: shared, so a list a caller holds outlives the next query.
+template <class U>
+std::shared_ptr<const std::vector<U*>> MakeUnitList(std::vector<U*> units) {
+    return std::make_shared<const std::vector<U*>>(std::move(units));
+}
+
+template <class U>
+bool ListContains(const std::shared_ptr<const std::vector<U*>>& list, const IDataUnit* unit) {
+    return list && std::find(list->begin(), list->end(), unit) != list->end();
+}
 
 // The elements of an array that must hold at least one.
 inline std::vector<JsonField> NonEmptyArray(const JsonField& f) {

@@ -22,8 +22,6 @@
 #include "game/screens/CustomToast.h"
 
 namespace {
-eng::InstanceLookup<DrinkController> g_instance;
-
 bool InList(const IngredientData::UnitList& list, const IngredientData::Unit* unit) {
     return list && std::find(list->begin(), list->end(), unit) != list->end();
 }
@@ -54,7 +52,8 @@ struct DrinkController::Addition {
 DrinkController::DrinkController(DrinkControllerDef def) : def_(std::move(def)) {}
 
 DrinkController* DrinkController::Instance() {
-    return g_instance.Get();
+    static eng::InstanceLookup<DrinkController> lookup;
+    return lookup.Get();
 }
 
 LiquidManager* DrinkController::Liquid() const {

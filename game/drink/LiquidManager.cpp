@@ -23,8 +23,6 @@
 #include "game/screens/PopupAnimation.h"
 
 namespace {
-eng::InstanceLookup<LiquidManager> g_instance;
-
 // The fill tween is tagged with the pour-in sound, so the drain can ask whether it still runs.
 eng::TweenId FillTweenId(const AudioComponent* pourIn) {
     return eng::TweenId(static_cast<const eng::Object*>(pourIn));
@@ -45,7 +43,8 @@ int StoredIndex(size_t normalCount, size_t shakenCount) {
 }  // namespace
 
 LiquidManager* LiquidManager::Instance() {
-    return g_instance.Get();
+    static eng::InstanceLookup<LiquidManager> lookup;
+    return lookup.Get();
 }
 
 void LiquidManager::Start() {

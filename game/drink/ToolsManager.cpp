@@ -22,8 +22,6 @@
 #include "game/screens/PopupAnimation.h"
 
 namespace {
-eng::InstanceLookup<ToolsManager> g_instance;
-
 // The length of a sound's main clip; a missing one counts as nothing.
 float ClipLength(const eng::Ref<AudioComponent>& sound, const char* what) {
     AudioComponent* s = sound.Get();
@@ -76,7 +74,8 @@ eng::Tween FadeBack(ToolsManager* owner, eng::Image* image, float alpha, float d
 }  // namespace
 
 ToolsManager* ToolsManager::Instance() {
-    return g_instance.Get();
+    static eng::InstanceLookup<ToolsManager> lookup;
+    return lookup.Get();
 }
 
 float ToolsManager::RandomizeFlowAngle(float directAngle) {

@@ -10,10 +10,6 @@
 
 namespace {
 
-void Play(const eng::Ref<AudioComponent>& sound) {
-    if (AudioComponent* a = sound.Get()) a->Execute();
-}
-
 std::string Localized(const char* key) {
     LoomTools::LoomLocalizationManager* texts = LoomTools::LoomLocalizationManager::Instance();
     return texts ? texts->GetLocalText(key) : std::string(key);
@@ -162,7 +158,7 @@ void MinigameFindThree::ReactOnUserFlippedCard() {
     const std::vector<CardItem*> open = OpenCards();
     const bool wrong =
         std::any_of(open.begin(), open.end(), [this](const CardItem* c) { return CardId(c) != targetId; });
-    Play(wrong ? cardFlipWrong : cardFlipCorrect);
+    PlaySound(wrong ? cardFlipWrong : cardFlipCorrect);
     if (wrong || open.size() > 2)
         for (CardItem* card : Cards()) card->CanFlip = false;
 }

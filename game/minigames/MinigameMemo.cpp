@@ -9,14 +9,6 @@
 #include "game/content/IDataUnit.h"
 #include "game/minigames/MinigameRules.h"
 
-namespace {
-
-void Play(const eng::Ref<AudioComponent>& sound) {
-    if (AudioComponent* a = sound.Get()) a->Execute();
-}
-
-}  // namespace
-
 std::vector<std::shared_ptr<eng::Sprite>> MinigameMemo::DealPictures() const {
     std::vector<std::shared_ptr<eng::Sprite>> pictures;
     if (pictureSource) {
@@ -114,10 +106,10 @@ void MinigameMemo::ReactOnUserFlippedCard() {
     if (!IsActive()) return;
     const std::vector<CardItem*> open = OpenCards();
     if (open.size() % 2 == 0 && !WithoutPartner(open).empty()) {
-        Play(cardFlipWrong);
+        PlaySound(cardFlipWrong);
         for (CardItem* card : Cards()) card->CanFlip = false;
     } else {
-        Play(cardFlipCorrect);
+        PlaySound(cardFlipCorrect);
     }
 }
 

@@ -12,10 +12,6 @@
 
 namespace {
 
-void Play(const eng::Ref<AudioComponent>& sound) {
-    if (AudioComponent* a = sound.Get()) a->Execute();
-}
-
 // A piece's place in its parent: the anchored position of its rectangle, else its node's.
 eng::Vec2 PlaceOf(eng::Node* n) {
     if (auto* rt = n->GetComponent<eng::RectTransform>()) return rt->AnchoredPosition();
@@ -171,11 +167,11 @@ void MinigamePuzzle::EndMove(PuzzleItem& item, const eng::PointerEventData& poin
             WinCurrentMinigame();
             return;
         case PuzzleBoard::DropResult::PlacedCorrect:
-            Play(puzzlePlaceCorrect);
+            PlaySound(puzzlePlaceCorrect);
             break;
         case PuzzleBoard::DropResult::PlacedWrong:
         case PuzzleBoard::DropResult::Ignored:
-            Play(puzzlePlaceWrong);
+            PlaySound(puzzlePlaceWrong);
             break;
     }
     SetAllMovable(true);

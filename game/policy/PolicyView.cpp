@@ -10,10 +10,6 @@ eng::Color Lerp(eng::Color a, eng::Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
-void Activate(eng::Component* c, bool v) {
-    if (c) c->node().SetActive(v);
-}
-
 }  // namespace
 
 void PolicyView::Init(PolicyViewOrientation orientation, const PolicyViewStyle& style,
@@ -23,7 +19,7 @@ void PolicyView::Init(PolicyViewOrientation orientation, const PolicyViewStyle& 
     window = portrait ? windowPortrait : windowLandscape;
     errorWindow = portrait ? errorPortrait : errorLandscape;
     for (auto* w : {windowLandscape.Get(), errorLandscape.Get(), windowPortrait.Get(), errorPortrait.Get()})
-        Activate(w, false);
+        ActivateNode(w, false);
 
     PolicyWindow* w = window.Get();
     PolicyWindow* e = errorWindow.Get();
@@ -81,8 +77,8 @@ void PolicyView::EndLoading(const std::string& header, const std::string& main) 
 void PolicyView::SetIsChecked(bool on) {
     checked_ = on;
     if (PolicyWindow* w = window.Get()) {
-        Activate(w->checkmarkImage.Get(), on);
-        Activate(w->okButton.Get(), on);
+        ActivateNode(w->checkmarkImage.Get(), on);
+        ActivateNode(w->okButton.Get(), on);
     }
 }
 
@@ -104,22 +100,22 @@ void PolicyView::Show(State s) {
     eng::Image* spinner = loadingImage.Get();
     switch (s) {
         case State::Loading:
-            Activate(w, true);
+            ActivateNode(w, true);
             if (w) w->SetContentEnabled(false);
-            Activate(spinner, true);
-            Activate(e, false);
+            ActivateNode(spinner, true);
+            ActivateNode(e, false);
             break;
         case State::Error:
-            Activate(w, false);
-            Activate(spinner, false);
-            Activate(e, true);
+            ActivateNode(w, false);
+            ActivateNode(spinner, false);
+            ActivateNode(e, true);
             break;
         case State::Loaded:
-            Activate(w, true);
+            ActivateNode(w, true);
             if (w) w->SetContentEnabled(true);
             SetIsChecked(false);
-            Activate(spinner, false);
-            Activate(e, false);
+            ActivateNode(spinner, false);
+            ActivateNode(e, false);
             break;
         case State::Done:
             if (eng::Image* cover = overlayImage.Get()) cover->SetRaycastTarget(true);

@@ -20,10 +20,6 @@ eng::Image* FirstImage(eng::Button* button) {
     return button ? button->node().GetComponentInChildren<eng::Image>(true) : nullptr;
 }
 
-void Activate(eng::Component* c, bool v) {
-    if (c) c->node().SetActive(v);
-}
-
 }  // namespace
 
 void PolicyWindow::SetStyle(const PolicyViewStyle& s) {
@@ -40,14 +36,14 @@ void PolicyWindow::SetStyle(const PolicyViewStyle& s) {
 }
 
 void PolicyWindow::SetContentEnabled(bool v) {
-    Activate(headerText.Get(), v);
-    Activate(mainText.Get(), v);
-    Activate(agreeText.Get(), v);
-    Activate(okText.Get(), v);
-    Activate(scrollbarBackImage.Get(), v);
-    Activate(agreeButton.Get(), v);
-    Activate(okButton.Get(), v);
-    Activate(checkmarkImage.Get(), v);
+    ActivateNode(headerText.Get(), v);
+    ActivateNode(mainText.Get(), v);
+    ActivateNode(agreeText.Get(), v);
+    ActivateNode(okText.Get(), v);
+    ActivateNode(scrollbarBackImage.Get(), v);
+    ActivateNode(agreeButton.Get(), v);
+    ActivateNode(okButton.Get(), v);
+    ActivateNode(checkmarkImage.Get(), v);
 }
 
 void PolicyWindow::SetLanguage(const std::string& code) {

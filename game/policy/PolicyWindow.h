@@ -11,6 +11,11 @@
 
 namespace PolicyPopup {
 
+// Shows or hides the node a component sits on; a missing component is left alone.
+inline void ActivateNode(eng::Component* c, bool v) {
+    if (c) c->node().SetActive(v);
+}
+
 struct PolicyViewStyle {
     std::shared_ptr<eng::Sprite> windowImageSprite;
     std::shared_ptr<eng::Sprite> loadingSprite;

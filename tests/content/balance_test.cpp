@@ -13,7 +13,7 @@ using contenttest::ContentTest;
 namespace {
 
 // A table whose every quest reward is distinct, so a wrong bracket or field shows.
-BalanceData Table() {
+BalanceData BalanceTable() {
     BalanceData b;
     b.rewardForEmptyCocktail = 10;
     b.rewardForOneAddition = 5;
@@ -35,7 +35,7 @@ BalanceData Table() {
 }  // namespace
 
 TEST(BalanceData, DrinkRewardTable) {
-    BalanceData b = Table();
+    BalanceData b = BalanceTable();
     const std::pair<int, int> rows[] = {{-3, 10}, {0, 10},   {1, 14},       {2, 19},      {6, 39},
                                         {7, 40},  {100, 40}, {INT_MAX, 40}, {INT_MIN, 10}};
     for (auto [additions, coins] : rows)
@@ -48,7 +48,7 @@ TEST(BalanceData, DrinkRewardTable) {
 }
 
 TEST(BalanceData, QuestRewardTable) {
-    BalanceData b = Table();
+    BalanceData b = BalanceTable();
     struct Row {
         QuestType type;
         int n;
@@ -70,7 +70,7 @@ TEST(BalanceData, QuestRewardTable) {
 }
 
 TEST(BalanceData, UnknownQuestTypePaysNothingAndSaysWhich) {
-    BalanceData b = Table();
+    BalanceData b = BalanceTable();
     eng::LogCapture log;
     EXPECT_EQ(b.GetRewardCoinsForQuest(QuestType::None, 5), 0);
     EXPECT_EQ(b.GetRewardCoinsForQuest(QuestType(13), 5), 0);

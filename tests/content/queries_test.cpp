@@ -33,7 +33,7 @@ std::vector<std::string> Aliases(const List& list) {
 
 using Names = std::vector<std::string>;
 
-std::unique_ptr<IngredientData> Ingredients() {
+std::unique_ptr<IngredientData> LoadedIngredients() {
     return ParseOrFail<IngredientData>(
         R"({"units": [)" + IngredientJson("ice_normal", "Ice") + "," +
         IngredientJson("ice_rainbow", "Ice", true) + "," + IngredientJson("ice_star", "Ice", true) + "," +
@@ -42,7 +42,7 @@ std::unique_ptr<IngredientData> Ingredients() {
         IngredientJson("skewer", "Canape", true) + "]}");
 }
 
-std::unique_ptr<CocktailData> Cocktails() {
+std::unique_ptr<CocktailData> LoadedCocktails() {
     return ParseOrFail<CocktailData>(
         R"({"overrides": [], "units": [)" +
         CocktailJson("free", "Free", R"("skewer", "straw_red", "ice_star", "nothing", "kiwi", "umbrella")") +
@@ -95,7 +95,7 @@ private:
 }  // namespace
 
 TEST_F(ContentTest, IngredientListsExistBeforeTheyAreComputed) {
-    IngredientData::Install(Ingredients());
+    IngredientData::Install(LoadedIngredients());
     IngredientData* data = IngredientData::Instance();
     for (const auto* list : {&data->QueryIces(), &data->QueryStraws(), &data->QueryDecorations(),
                              &data->QueryFruits(), &data->AllDecorations(), &data->AllFruits()}) {
@@ -122,10 +122,10 @@ TEST_F(ContentTest, InitQueriesWithoutATableLogsAndLeavesNothingBehind) {
 }
 
 TEST_F(ContentTest, IngredientFilterByCocktail) {
-    IngredientData::Install(Ingredients());
+    IngredientData::Install(LoadedIngredients());
     IngredientData::InitQueries();
     IngredientData& data = *IngredientData::Instance();
-    auto cocktails = Cocktails();
+    auto cocktails = LoadedCocktails();
     cocktails->units[3]->SetFree();  // unlocked, but its initial class still decides
     struct Row {
         int cocktail;
@@ -151,7 +151,7 @@ TEST_F(ContentTest, IngredientFilterByCocktail) {
 }
 
 TEST_F(ContentTest, UnlockRainbowAddsTheIceOnce) {
-    IngredientData::Install(Ingredients());
+    IngredientData::Install(LoadedIngredients());
     IngredientData::InitQueries();
     IngredientData& data = *IngredientData::Instance();
     IngredientData::UnitList before = data.QueryIces();
@@ -163,7 +163,7 @@ TEST_F(ContentTest, UnlockRainbowAddsTheIceOnce) {
 
     // Unlocked in an earlier run: already on the ice line, and nothing changes.
     ContentTables::ResetAll();
-    IngredientData::Install(Ingredients());
+    IngredientData::Install(LoadedIngredients());
     IngredientData::InitQueries();
     IngredientData& again = *IngredientData::Instance();
     IngredientData::UnitList ices = again.QueryIces();
@@ -173,7 +173,7 @@ TEST_F(ContentTest, UnlockRainbowAddsTheIceOnce) {
 }
 
 TEST_F(ContentTest, UnlockForAnalyticsReportsTheGroup) {
-    IngredientData::Install(Ingredients());
+    IngredientData::Install(LoadedIngredients());
     IngredientData::InitQueries();
     IngredientData& data = *IngredientData::Instance();
     EXPECT_EQ(data.UnlockForAnalytics(data.FindByAlias("lime")), "Fruit") << "no sink: nothing to tell";
@@ -208,7 +208,7 @@ TEST_F(ContentTest, StickerListsAndFilterByCocktail) {
     EXPECT_TRUE(data.QueryGolden()->empty());  // both golden stickers are locked
     EXPECT_EQ(Aliases(data.AllRegular()), (Names{"r0", "r1", "r2", "r3", "r4", "r5", "r6"}));
 
-    auto cocktails = Cocktails();
+    auto cocktails = LoadedCocktails();
     eng::RandomStream random(5);
     data.FilterByCocktail(*cocktails->units[4], random);  // bought: random order, all seven (fewer than ten)
     Names seven = Aliases(data.QueryRegular());
@@ -222,7 +222,7 @@ TEST_F(ContentTest, TenOfManyRegularStickersAtRandom) {
     StickerData::Install(Stickers(25, 0));
     StickerData::InitQueries();
     StickerData& data = *StickerData::Instance();
-    auto cocktails = Cocktails();
+    auto cocktails = LoadedCocktails();
     std::set<Names> draws;
     for (uint64_t seed = 1; seed <= 20; ++seed) {
         eng::RandomStream random(seed);
@@ -241,7 +241,7 @@ TEST_F(ContentTest, ChoosingAgainReleasesTheOldOfferFirst) {
     StickerData::Install(Stickers(25, 1, false));
     StickerData::InitQueries();
     StickerData& data = *StickerData::Instance();
-    auto cocktails = Cocktails();
+    auto cocktails = LoadedCocktails();
     eng::RandomStream random(3);
 
     data.FilterByCocktail(*cocktails->units[0], random);

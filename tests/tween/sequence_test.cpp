@@ -13,14 +13,14 @@ using namespace eng;
 namespace {
 using Notes = std::vector<std::string>;
 
-struct Host : Component {};
+struct SequenceHost : Component {};
 
 class SequenceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine.GetClock().maximumDeltaTime = 100.0f;
         node = engine.CreateNode("n");
-        host = node->AddComponent<Host>();
+        host = node->AddComponent<SequenceHost>();
     }
     TweenRunner& Runner() { return engine.GetSystem<TweenRunner>(); }
     std::function<void()> Note(std::string what) {
@@ -41,7 +41,7 @@ protected:
 
     Engine engine;
     Node* node = nullptr;
-    Host* host = nullptr;
+    SequenceHost* host = nullptr;
     Notes log;
 };
 }  // namespace

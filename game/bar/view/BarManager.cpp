@@ -19,10 +19,6 @@
 
 namespace {
 
-void Play(const eng::Ref<AudioComponent>& sound) {
-    if (AudioComponent* a = sound.Get()) a->Execute();
-}
-
 void Count(QuestType type) {
     if (QuestManager* q = QuestManager::Instance()) q->RegisterProgress(type, 1);
 }
@@ -219,7 +215,7 @@ BarItem* BarManager::AddGlassToBar(GlassData::Unit& unit, eng::Node* parent, int
         [] { AnalyticsManager::Send(AnalyticsManager::Event::UnlockGlass); },
         [u](BarManager& bar) {
             bar.MarkGlassSelected.Emit(u);
-            Play(bar.glassSelectSound);
+            PlaySound(bar.glassSelectSound);
         });
     return card;
 }
@@ -282,7 +278,7 @@ void BarManager::OnStickerMarked(BarItem& card, const StickerData::Unit& unit,
         return;
     }
     card.SetIsChecked(!card.IsChecked());
-    Play(stickerSelectSound);
+    PlaySound(stickerSelectSound);
     ClearStickers();
     if (!card.IsChecked()) return;
     if (!gameStickerParentProvider || !makeGameSticker) return;  // logged when the bar was built
@@ -313,7 +309,7 @@ void BarManager::UpdateBarItemUnlockPad(BarItem& barItem, int price) {
 void BarManager::OnBarItemClick(const std::function<bool()>& IsItemLocked,
                                 const std::function<void()>& ActionLocked,
                                 const std::function<void()>& ActionUnlocked) {
-    Play(itemClickSound);
+    PlaySound(itemClickSound);
     const std::function<void()>& action = IsItemLocked && IsItemLocked() ? ActionLocked : ActionUnlocked;
     if (action) action();
 }
@@ -362,7 +358,7 @@ void BarManager::Buy(LockableDataUnit& unit, int price, const std::function<void
     }
     money->RegisterChange(-price);
     unit.SetIsLocked(false);
-    Play(unlockSound);
+    PlaySound(unlockSound);
     if (afterBuy) afterBuy();
 }
 
@@ -402,7 +398,7 @@ void BarManager::ShowHidePopup() {
         ShowPopup();
     } else {
         HidePopup();
-        Play(closeBarSound);
+        PlaySound(closeBarSound);
     }
 }
 

@@ -12,10 +12,6 @@
 #include "game/content/BalanceData.h"
 #include "game/progress/view/QuestManager.h"
 
-namespace {
-eng::InstanceLookup<MoneyManager> g_instance;
-}
-
 MoneyManager::MoneyManager() {
     analyticsSink = [](int applied) {
         // The total of EarnCoins is the balance, which the store holds as soon as it was saved.
@@ -28,7 +24,8 @@ MoneyManager::MoneyManager() {
 }
 
 MoneyManager* MoneyManager::Instance() {
-    return g_instance.Get();
+    static eng::InstanceLookup<MoneyManager> lookup;
+    return lookup.Get();
 }
 
 void MoneyManager::UpdateVisual() {

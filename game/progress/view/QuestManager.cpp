@@ -7,12 +7,9 @@
 #include "game/progress/view/MoneyManager.h"
 #include "game/progress/view/QuestView.h"
 
-namespace {
-eng::InstanceLookup<QuestManager> g_instance;
-}
-
 QuestManager* QuestManager::Instance() {
-    return g_instance.Get();
+    static eng::InstanceLookup<QuestManager> lookup;
+    return lookup.Get();
 }
 
 void QuestManager::Awake() {

@@ -14,8 +14,6 @@
 
 namespace {
 
-eng::InstanceLookup<QuestView> g_instance;
-
 using Provider = QuestView::QuestDescriptionProvider;
 using Parts = Provider::Parts;
 
@@ -321,7 +319,8 @@ void QuestView::SingleQuestView::PerformSwitch(const std::function<void()>& OnRe
 // ---- the view ----
 
 QuestView* QuestView::Instance() {
-    return g_instance.Get();
+    static eng::InstanceLookup<QuestView> lookup;
+    return lookup.Get();
 }
 
 void QuestView::Awake() {

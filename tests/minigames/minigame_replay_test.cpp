@@ -131,7 +131,7 @@ std::string Line(float t, const char* verb, eng::Vec2 at) {
     return fmt::format("{:.3f} {} {:.4f} {:.4f}\n", t, verb, at.x, at.y);
 }
 
-// A finger put down on `from`, moved over four frames to `to` and lifted there.
+// A finger put down on `from`, moved to `to` in four steps and lifted there.
 std::string Drag(float t, eng::Vec2 from, eng::Vec2 to) {
     std::string out = Line(t, "down", from);
     for (int k = 1; k <= 4; ++k)
@@ -139,7 +139,7 @@ std::string Drag(float t, eng::Vec2 from, eng::Vec2 to) {
     return out + Line(t + 0.35f, "up", to);
 }
 
-// `count` quick swipes down the right side of the screen, past the wheel's right edge, from `t`.
+// `count` quick swipes down the screen just right of the wheel, from `t`.
 std::string Swipes(float t, int count) {
     std::string out;
     for (int s = 0; s < count; ++s, t += 0.4f) {

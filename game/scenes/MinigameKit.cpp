@@ -45,6 +45,9 @@ constexpr const char* kPuzzleCoin = "Art/UI/coin.png";
 constexpr const char* kWheels[] = {"Art/Minigames/wheel_1.png", "Art/Minigames/wheel_2.png",
                                    "Art/Minigames/wheel_3.png"};
 constexpr const char* kWheelPointer = "Art/Minigames/wheel_pointer.png";
+// The wheel's shadow and its light (with the hub), which stay put while the wheel turns.
+constexpr const char* kWheelShadow = "Art/Minigames/wheel_shadow.png";
+constexpr const char* kWheelShine = "Art/Minigames/wheel_shine.png";
 // The puzzle's picture and its pieces, in board units; the gaps between pieces show the frame.
 constexpr float kPuzzleSize = 660;
 constexpr float kPuzzlePieceGap = 6;
@@ -300,10 +303,17 @@ MinigameController* BuildSpinBoard(Node* board) {
     });
 
     const Vec2 wheelAt{0, 40};
-    Node* wheel = board->CreateChild("Spin Wheel");
-    UiRect(wheel, {0.5f, 0.5f}, {kWheelSize, kWheelSize}, wheelAt)->SetPivot({0.5f, 0.5f});
-    game->spinerRenderer = PictureOn(wheel, kWheels[0]);
+    // The shadow, the wheel and its shine share one canvas, so they line up at any size; only
+    // the wheel turns.
+    const auto wheelLayer = [&](const char* name, const char* picture) {
+        Node* n = board->CreateChild(name);
+        UiRect(n, {0.5f, 0.5f}, {kWheelSize, kWheelSize}, wheelAt)->SetPivot({0.5f, 0.5f});
+        return PictureOn(n, picture);
+    };
+    wheelLayer("Spin Wheel Shadow", kWheelShadow);
+    game->spinerRenderer = wheelLayer("Spin Wheel", kWheels[0]);
     for (const char* path : kWheels) game->spinerSprites.push_back(GlassRig::Art(path, 100));
+    wheelLayer("Spin Wheel Shine", kWheelShine);
     Node* centre = board->CreateChild("Spin Wheel Centre");
     UiRect(centre, {0.5f, 0.5f}, {1, 1}, wheelAt)->SetPivot({0.5f, 0.5f});
     game->spinerCenter = centre;
@@ -364,7 +374,7 @@ std::vector<std::string> Pictures() {
     for (const char* path : kFindThreePictures) out.emplace_back(path);
     for (const char* path : kPuzzleBackgrounds) out.emplace_back(path);
     for (const char* path : kWheels) out.emplace_back(path);
-    out.insert(out.end(), {kPuzzleFrame, kPuzzleCoin, kWheelPointer});
+    out.insert(out.end(), {kPuzzleFrame, kPuzzleCoin, kWheelPointer, kWheelShadow, kWheelShine});
     for (const Game& game : Games()) out.emplace_back(game.offerPicture);
     return out;
 }

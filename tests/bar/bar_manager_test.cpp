@@ -23,26 +23,13 @@
 #include "game/scenes/WindowKit.h"
 #include "game/screens/EscapeBehaviour.h"
 #include "tests/content/ContentTestUtil.h"
+#include "tests/content/SmallCatalogs.h"
 
 using contenttest::CocktailJson;
 using contenttest::IngredientJson;
 using contenttest::ParseOrFail;
 
 namespace {
-
-// Pictures that load at once: a 4 x 4 texture per path.
-class InstantArtwork : public ArtworkLoader {
-public:
-    std::shared_ptr<Request> StartLoad(const std::string&) override { return nullptr; }
-    UnitSprite LoadSprite(const std::string& path) override {
-        std::vector<uint8_t> px(4 * 4 * 4, 255);
-        ++loads;
-        return eng::Sprite::FromTexture(
-            eng::Texture::Create(4, 4, eng::TextureFormat::RGBA8, px.data(), path));
-    }
-    void ReleaseSprite(const UnitSprite&) override {}
-    int loads = 0;
-};
 
 class BarTest : public ::testing::Test {
 protected:
@@ -62,76 +49,50 @@ protected:
     }
 
     static void InstallCatalogs(bool withGlasses = true) {
-        IngredientData::Install(ParseOrFail<IngredientData>(
-            R"({"units": [)" + IngredientJson("ice_normal", "Ice") + "," + IngredientJson("lime", "Regular") +
-            "," + IngredientJson("kiwi", "Regular", true) + "," + IngredientJson("straw_red", "Straw") + "," +
-            IngredientJson("straw_blue", "Straw", true) + "," + IngredientJson("umbrella", "Canape", true) +
-            "]}"));
-        CocktailData::Install(ParseOrFail<CocktailData>(
-            R"({"overrides": [], "units": [)" +
-            CocktailJson("mojito", "Free", R"("lime", "kiwi", "umbrella")") + "]}"));
-        std::string glasses;
-        if (withGlasses)
+        std::unique_ptr<GlassData> glasses;
+        if (withGlasses) {
+            std::string units;
             for (auto [alias, locked] :
                  {std::pair{"highball", false}, {"rocks", false}, {"martini", true}, {"coupe", true}}) {
-                if (!glasses.empty()) glasses += ",";
-                glasses += std::string(R"({"alias": ")") + alias + R"(", "initialLock": )" +
-                           (locked ? "true" : "false") + R"(, "resourceName": ")" + alias +
-                           R"(", "shopSpritePath": "Art/Glasses/)" + alias + R"(_card.png"})";
+                if (!units.empty()) units += ",";
+                units += std::string(R"({"alias": ")") + alias + R"(", "initialLock": )" +
+                         (locked ? "true" : "false") + R"(, "resourceName": ")" + alias +
+                         R"(", "shopSpritePath": "Art/Glasses/)" + alias + R"(_card.png"})";
             }
-        GlassData::Install(withGlasses ? ParseOrFail<GlassData>(R"({"units": [)" + glasses + "]}")
-                                       : std::make_unique<GlassData>());
-        std::string stickers;
-        for (auto [alias, locked] : {std::pair{"heart", false}, {"star", false}, {"cat", true}}) {
-            if (!stickers.empty()) stickers += ",";
-            stickers += std::string(R"({"class": "Regular", "alias": ")") + alias + R"(", "initialLock": )" +
-                        (locked ? "true" : "false") + R"(, "resourceName": ")" + alias + R"("})";
+            glasses = ParseOrFail<GlassData>(R"({"units": [)" + units + "]}");
         }
-        StickerData::Install(ParseOrFail<StickerData>(R"({"units": [)" + stickers + "]}"));
         auto balance = std::make_unique<BalanceData>();
         balance->priceForDecorations = 80;
         balance->priceForFruits = 60;
         balance->priceForGlasses = 150;
         balance->priceForStickers = 50;
         balance->coinsForRewardedVideo = 50;
-        BalanceData::Install(std::move(balance));
-        IngredientData::InitQueries();
-        StickerData::InitQueries();
-        const CocktailData::Unit& mojito = *CocktailData::Instance()->units[0];
-        IngredientData::Instance()->FilterByCocktail(mojito);
-        StickerData::Instance()->FilterByCocktail(mojito);
+        contenttest::InstallSmallCatalogs(std::move(balance), std::move(glasses));
     }
 
     // A new play screen on the same saved state and catalogs (a restart).
     void Fresh() {
         engine.reset();
-        eng::Input::Get().Reset();
-        engine = std::make_unique<eng::Engine>();
-        auto& r = engine->GetSystem<eng::Renderer>();
-        r.SetDevice(std::make_shared<eng::NullDevice>());
-        r.SetDrawableSize(1080, 1920);
-        engine->Scenes().Register(
-            3, {"Play", [this](eng::Scene& scene) {
-                    canvas = scene.CreateNode("Canvas");
-                    canvas->AddComponent<eng::Canvas>();
-                    canvas->AddComponent<eng::CanvasScaler>();
-                    money = scene.CreateNode("Money")->AddComponent<MoneyManager>();
-                    scene.CreateNode("Quests")->AddComponent<QuestManager>();
-                    eng::Node* layer = WindowKit::PopupLayer(canvas);
-                    WindowKit::UnlockConfirmations(layer);
-                    WindowKit::RewardedOffers(layer);
-                    WindowKit::Toast(canvas);
-                    glass = scene.CreateNode("Glass Picture")->AddComponent<eng::SpriteRenderer>(nullptr);
-                    added.clear();
-                    BarKit::Def def{.canvas = canvas, .layer = layer, .glassPicture = glass};
-                    def.addToGlass = [this](const IngredientData::Unit& u) {
-                        added.push_back(u.alias);
-                        return true;
-                    };
-                    BarKit::Bar built = BarKit::Build(scene, def);
-                    bar = built.manager;
-                }});
-        engine->Scenes().LoadScene(3);
+        engine = contenttest::OpenPlayScreen([this](eng::Scene& scene) {
+            canvas = scene.CreateNode("Canvas");
+            canvas->AddComponent<eng::Canvas>();
+            canvas->AddComponent<eng::CanvasScaler>();
+            money = scene.CreateNode("Money")->AddComponent<MoneyManager>();
+            scene.CreateNode("Quests")->AddComponent<QuestManager>();
+            eng::Node* layer = WindowKit::PopupLayer(canvas);
+            WindowKit::UnlockConfirmations(layer);
+            WindowKit::RewardedOffers(layer);
+            WindowKit::Toast(canvas);
+            glass = scene.CreateNode("Glass Picture")->AddComponent<eng::SpriteRenderer>(nullptr);
+            added.clear();
+            BarKit::Def def{.canvas = canvas, .layer = layer, .glassPicture = glass};
+            def.addToGlass = [this](const IngredientData::Unit& u) {
+                added.push_back(u.alias);
+                return true;
+            };
+            BarKit::Bar built = BarKit::Build(scene, def);
+            bar = built.manager;
+        });
         Advance(0.05f);
     }
     void Advance(float seconds, float dt = 0.025f) {
@@ -162,7 +123,7 @@ protected:
 
     std::unique_ptr<eng::Store> store = eng::Store::OpenMemory();
     eng::Store::ScopedCurrent current{*store};
-    InstantArtwork artwork;
+    contenttest::InstantArtwork artwork;
     std::unique_ptr<eng::Engine> engine;
     eng::Node* canvas = nullptr;
     MoneyManager* money = nullptr;

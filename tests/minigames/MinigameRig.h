@@ -1,5 +1,5 @@
 #pragma once
-// A small play screen for the minigame tests: small catalogs, a store in memory, a coin purse,
+// A small play screen for the minigame tests: the shared small catalogs, a store in memory, a coin purse,
 // a screen entry at the bottom of the back-key stack, and the manager with its windows and both
 // boards built by MinigameKit as the play screen builds them, on a hand-advanced clock.
 #include <gtest/gtest.h>
@@ -26,20 +26,9 @@
 #include "game/scenes/MinigameKit.h"
 #include "game/screens/EscapeBehaviour.h"
 #include "tests/content/ContentTestUtil.h"
+#include "tests/content/SmallCatalogs.h"
 
 namespace minigametest {
-
-// Pictures that load at once: a 4 x 4 texture per path.
-class InstantArtwork : public ArtworkLoader {
-public:
-    std::shared_ptr<Request> StartLoad(const std::string&) override { return nullptr; }
-    UnitSprite LoadSprite(const std::string& path) override {
-        std::vector<uint8_t> px(4 * 4 * 4, 255);
-        return eng::Sprite::FromTexture(
-            eng::Texture::Create(4, 4, eng::TextureFormat::RGBA8, px.data(), path));
-    }
-    void ReleaseSprite(const UnitSprite&) override {}
-};
 
 // The screen under the minigames on the back-key stack: counts the keys that reach it.
 class ScreenEntry : public EscapeBehaviour {
@@ -70,25 +59,8 @@ protected:
         ArtworkLoader::SetCurrent(previousArtwork_);
     }
 
-    // Ice, lime and kiwi (locked), two straws (one locked), a canape (locked); three stickers
-    // (one locked). The memo finds six pictures among them.
+    // The shared small catalogs; the memo finds six pictures among them.
     void InstallCatalogs() {
-        using contenttest::IngredientJson;
-        IngredientData::Install(contenttest::ParseOrFail<IngredientData>(
-            R"({"units": [)" + IngredientJson("ice_normal", "Ice") + "," + IngredientJson("lime", "Regular") +
-            "," + IngredientJson("kiwi", "Regular", true) + "," + IngredientJson("straw_red", "Straw") + "," +
-            IngredientJson("straw_blue", "Straw", true) + "," + IngredientJson("umbrella", "Canape", true) +
-            "]}"));
-        CocktailData::Install(contenttest::ParseOrFail<CocktailData>(
-            R"({"overrides": [], "units": [)" +
-            contenttest::CocktailJson("mojito", "Free", R"("lime", "kiwi", "umbrella")") + "]}"));
-        std::string stickers;
-        for (auto [alias, locked] : {std::pair{"heart", false}, {"star", false}, {"cat", true}}) {
-            if (!stickers.empty()) stickers += ",";
-            stickers += std::string(R"({"class": "Regular", "alias": ")") + alias + R"(", "initialLock": )" +
-                        (locked ? "true" : "false") + R"(, "resourceName": ")" + alias + R"("})";
-        }
-        StickerData::Install(contenttest::ParseOrFail<StickerData>(R"({"units": [)" + stickers + "]}"));
         auto table = std::make_unique<BalanceData>();
         table->predefinedMinigamePeriods = {2};
         table->minMinigamePeriod = 1;
@@ -100,35 +72,24 @@ protected:
         table->minigameFindThreeTime = 10;
         table->minigameFindThreeAttempts = 2;
         balance = table.get();
-        BalanceData::Install(std::move(table));
-        IngredientData::InitQueries();
-        StickerData::InitQueries();
-        const CocktailData::Unit& mojito = *CocktailData::Instance()->units[0];
-        IngredientData::Instance()->FilterByCocktail(mojito);
-        StickerData::Instance()->FilterByCocktail(mojito);
+        contenttest::InstallSmallCatalogs(std::move(table));
     }
 
     // A new screen on the same store and catalogs.
     void Open() {
         engine.reset();
-        eng::Input::Get().Reset();
-        engine = std::make_unique<eng::Engine>();
-        auto& r = engine->GetSystem<eng::Renderer>();
-        r.SetDevice(std::make_shared<eng::NullDevice>());
-        r.SetDrawableSize(1080, 1920);
-        engine->Scenes().Register(3, {"Play", [this](eng::Scene& scene) {
-                                          screen = scene.CreateNode("Screen")->AddComponent<ScreenEntry>();
-                                          eng::Node* canvas = scene.CreateNode("Canvas");
-                                          canvas->AddComponent<eng::Canvas>();
-                                          canvas->AddComponent<eng::CanvasScaler>();
-                                          money = scene.CreateNode("Money")->AddComponent<MoneyManager>();
-                                          std::vector<const MinigameKit::Game*> games;
-                                          for (const auto& g : MinigameKit::Games()) games.push_back(&g);
-                                          manager = MinigameKit::Build(scene, canvas, games);
-                                          exits = 0;
-                                          manager->OnMinigameExit.Connect(manager, [this] { ++exits; });
-                                      }});
-        engine->Scenes().LoadScene(3);
+        engine = contenttest::OpenPlayScreen([this](eng::Scene& scene) {
+            screen = scene.CreateNode("Screen")->AddComponent<ScreenEntry>();
+            eng::Node* canvas = scene.CreateNode("Canvas");
+            canvas->AddComponent<eng::Canvas>();
+            canvas->AddComponent<eng::CanvasScaler>();
+            money = scene.CreateNode("Money")->AddComponent<MoneyManager>();
+            std::vector<const MinigameKit::Game*> games;
+            for (const auto& g : MinigameKit::Games()) games.push_back(&g);
+            manager = MinigameKit::Build(scene, canvas, games);
+            exits = 0;
+            manager->OnMinigameExit.Connect(manager, [this] { ++exits; });
+        });
         Advance(0.05f);
     }
     void Advance(float seconds, float dt = 0.025f) {
@@ -169,7 +130,7 @@ protected:
 
     std::unique_ptr<eng::Store> store = eng::Store::OpenMemory();
     eng::Store::ScopedCurrent current{*store};
-    InstantArtwork artwork;
+    contenttest::InstantArtwork artwork;
     std::unique_ptr<eng::Engine> engine;
     BalanceData* balance = nullptr;
     ScreenEntry* screen = nullptr;

@@ -46,9 +46,10 @@ WHEEL = 600
 
 
 def wheel(kind):
+    """The turning part of a wheel: rim, segments, their pictures and the bulbs. Its light and
+    shadow are drawn apart (wheel_shine, wheel_shadow): they stay where they are while it turns."""
     svg = Svg(WHEEL, WHEEL)
     c, r = WHEEL / 2, WHEEL / 2 - 16
-    svg.shadow(c, c + 14, r, r * 0.96, 0.3, soft=10)
     palettes = {1: ["#ff5a5f", "#ffcf3c", "#5cc94a", "#3ab0ff", "#a66cff", "#ff9f2e", "#2ec4b6", "#ff7fab"],
                 2: ["#ff6b5a", "#fff4e0"] * 6,
                 3: ["#3ab0ff", "#a66cff", "#ff7fab", "#ffcf3c"] * 2 + ["#5cc94a", "#ff9f2e"] * 2}
@@ -78,6 +79,22 @@ def wheel(kind):
         svg.add('<circle cx="%s" cy="%s" r="7" fill="%s" stroke="#6a3a1a" stroke-width="2"/>'
                 % (f(c + (r + 6) * math.cos(a)), f(c + (r + 6) * math.sin(a)), "#fff3b0" if k % 2 else "#ffb300"))
     svg.path(circle_path(c, c, r), stroke="#3e1e12", sw=5)
+    return svg
+
+
+def wheel_shadow():
+    """The soft shadow under every wheel, on the same canvas."""
+    svg = Svg(WHEEL, WHEEL)
+    c, r = WHEEL / 2, WHEEL / 2 - 16
+    svg.shadow(c, c + 14, r, r * 0.96, 0.3, soft=10)
+    return svg
+
+
+def wheel_shine():
+    """What lies over every wheel and does not turn with it: the light from the upper left across
+    the face and the hub on the axle, on the same canvas."""
+    svg = Svg(WHEEL, WHEEL)
+    c, r = WHEEL / 2, WHEEL / 2 - 16
     svg.add('<path d="M%s %s A%s %s 0 0 1 %s %s" stroke="#ffffff" stroke-width="20" fill="none" opacity="0.18" '
             'stroke-linecap="round"/>' % (f(c - r * 0.8), f(c - r * 0.2), f(r * 0.85), f(r * 0.85), f(c + r * 0.1),
                                           f(c - r * 0.82)))
@@ -166,7 +183,9 @@ def offer(kind):
         items.place(svg, items.DRAW["pineapple"], 200, 150, 70)
     else:
         svg.add('<g transform="translate(80 30) scale(0.4)">')
+        svg.add(_inline(wheel_shadow()))
         svg.add(wheel_body(1))
+        svg.add(_inline(wheel_shine()))
         svg.add("</g>")
         svg.add('<g transform="translate(170 4) scale(0.5)">')
         svg.add(pointer_body())
@@ -235,6 +254,8 @@ def sprites():
     for k in (1, 2, 3):
         out.append(_s("wheel_%d" % k, wheel(k)))
         out.append(_s("puzzle_background_%d" % k, puzzle_background(k)))
+    out.append(_s("wheel_shadow", wheel_shadow()))
+    out.append(_s("wheel_shine", wheel_shine()))
     out.append(_s("wheel_pointer", pointer()))
     out.append(_s("puzzle_frame", puzzle_frame()))
     for k in ("memo", "find_three", "puzzle", "spin"):

@@ -31,71 +31,20 @@ using eng::Color;
 using eng::Node;
 using eng::Vec2;
 
-// The liquid drawn only where the glass's mask (its cavity) is, so the 3.2-wide body shows as
-// the liquid in the glass whichever corner it hangs from.
-const char* kMaskedVertex = R"(
-in vec3 a_position;
-in vec2 a_uv;
-in vec4 a_color;
-uniform mat4 eng_MatrixVP;
-uniform mat4 eng_MatrixM;
-out vec2 v_uv;
-out vec4 v_color;
-out vec2 v_world;
-void main() {
-    vec4 world = eng_MatrixM * vec4(a_position, 1.0);
-    v_uv = a_uv;
-    v_color = a_color;
-    v_world = world.xy;
-    Water2DVertex(a_position);
-    gl_Position = eng_MatrixVP * world;
+// The liquid drawn only where the glass's mask (its cavity) is (Shaders/MaskedLiquid.*), with the
+// refraction and reflection pieces in front of its stages. Null, logged, when the asset tree lacks
+// it: the rig then draws no liquid rather than one that spills over the glass.
+std::shared_ptr<eng::Shader> MaskedLiquidShader() {
+    eng::Result<std::string> vertex = eng::Resources::LoadText("Shaders/MaskedLiquid.vert");
+    eng::Result<std::string> fragment = eng::Resources::LoadText("Shaders/MaskedLiquid.frag");
+    if (!vertex || !fragment) {
+        eng::Log::Error("GLASS: the masked liquid's shader could not be read; the liquid is not drawn");
+        return nullptr;
+    }
+    return eng::Shader::Create(
+        "Game/Masked Liquid", std::string(RippleSurfaceKit::kWater2DVertexChunk) + std::move(vertex).Value(),
+        std::string(RippleSurfaceKit::kWater2DFragmentChunk) + std::move(fragment).Value());
 }
-)";
-
-const char* kMaskedFragment = R"(
-in vec2 v_uv;
-in vec4 v_color;
-in vec2 v_world;
-uniform sampler2D _WaterTexture;
-uniform sampler2D _GlassMask;
-uniform vec4 _MaskU;
-uniform vec4 _MaskV;
-uniform vec4 _Color;
-uniform float _SurfaceLevel;
-uniform float _WaterTextureOpacity;
-out vec4 fragColor;
-
-// ---- The drink's look: a thin bright line along the surface, the drink darker and denser with
-// depth, and clear enough near the top that what floats in it shows through. `depth` is the
-// distance below the surface in the body's uv (1 at the top edge). Each strength 0 is off.
-uniform float _HighlightStrength;
-uniform float _HighlightWidth;
-uniform float _DepthTint;
-uniform float _DepthRange;
-uniform float _SeeThrough;
-vec4 DrinkLook(vec4 c, float depth) {
-    float deep = smoothstep(0.0, _DepthRange, depth);
-    c.rgb *= 1.0 - _DepthTint * deep;
-    c.a *= 1.0 - _SeeThrough * (1.0 - 0.5 * deep);
-    float line = 1.0 - smoothstep(0.25 * _HighlightWidth, _HighlightWidth, depth);
-    c.rgb = mix(c.rgb, vec3(1.0), _HighlightStrength * line);
-    c.a = max(c.a, _HighlightStrength * line);
-    return c;
-}
-// ---- end of the drink's look
-
-void main() {
-    vec2 m = vec2(dot(_MaskU.xy, v_world) + _MaskU.z, dot(_MaskV.xy, v_world) + _MaskV.z);
-    float inside = step(0.0, m.x) * step(m.x, 1.0) * step(0.0, m.y) * step(m.y, 1.0);
-    vec4 c = texture(_WaterTexture, vec2(v_uv.x, 0.35 + 0.65 * v_uv.y)) * v_color * _Color;
-    float band = smoothstep(_SurfaceLevel - 0.012, _SurfaceLevel, v_uv.y);
-    c.rgb = mix(c.rgb, vec3(1.0), 0.45 * band);
-    c = Water2DBlend(c, v_uv);
-    c = DrinkLook(c, 1.0 - v_uv.y);
-    c.a *= _WaterTextureOpacity * inside * texture(_GlassMask, m).a;
-    fragColor = c;
-}
-)";
 
 // Keeps the cavity mask on the turned glass picture: maps world positions into the picture's
 // 0..1 space for the liquid's shader, every frame just before drawing.
@@ -463,10 +412,7 @@ Rig Build(eng::Scene& scene, const Options& options) {
     // The liquid: a 3.2 x 3.2 body moved by the fill every frame.
     Node* liquidNode = scene.CreateNode("Liquid");
     auto* mr = liquidNode->AddComponent<eng::MeshRenderer>();
-    // The refraction and reflection pieces go in front of the liquid's own stages.
-    static const auto shader = eng::Shader::Create(
-        "Game/Masked Liquid", std::string(RippleSurfaceKit::kWater2DVertexChunk) + kMaskedVertex,
-        std::string(RippleSurfaceKit::kWater2DFragmentChunk) + kMaskedFragment);
+    static const std::shared_ptr<eng::Shader> shader = MaskedLiquidShader();
     auto material = std::make_shared<eng::Material>(shader, "Liquid Material");
     auto waterTexture = Picture(options.liquidTexture);
     auto mask = Picture(options.glassMask);

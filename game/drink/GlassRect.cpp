@@ -29,6 +29,14 @@ const std::vector<eng::Collider2D*>& GlassRect::Colliders() {
     return colliders_;
 }
 
+eng::Vec2 GlassRect::LiquidPosition(float level, float sin, float bodySize) {
+    eng::Vec3 lowest = LowestPoint();
+    eng::RectTransform* rt = Rt();
+    float depth = rt && rt->Size().y > 0 ? rt->Size().y : bodySize * 0.5f;
+    float rise = (1.0f - 0.5f * sin * sin * (1.0f - CanvasRatio())) * (level - 0.01f) * depth;
+    return {lowest.x, lowest.y - bodySize * 0.5f + rise};
+}
+
 eng::Vec3 GlassRect::LowestPoint() {
     eng::RectTransform* rt = Rt();
     float z = node().Position().z;

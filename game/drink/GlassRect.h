@@ -38,6 +38,11 @@ public:
     // With a cavity it is the cavity outline's lowest point: a glass narrowing to a stem holds
     // its drink there, not at a corner of the rectangle around it.
     eng::Vec3 LowestPoint();
+    // Where a liquid body `bodySize` tall is centred for a level (a share of the glass's depth, 0
+    // to 1) with the glass turned by an angle whose sine is `sin`: its top edge rises from the
+    // lowest point, less far while the glass lies on its side, so a shallow glass fills to its own
+    // brim at any turn.
+    eng::Vec2 LiquidPosition(float level, float sin, float bodySize);
 
     // The inside of the glass, in the units of the rectangle's parent (the node that turns with
     // the glass): an outline from the left rim down to the bottom and up to the right rim, each

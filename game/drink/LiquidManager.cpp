@@ -157,15 +157,10 @@ void LiquidManager::LateUpdate() {
     RotateByAccelerometer* tilt = rotor.Get();
     GlassRect* glassRect = glass.Get();
     float s = tilt ? tilt->Sin() : 0.0f;
-    float ratio = glassRect ? glassRect->CanvasRatio() : 1.0f;
     if (auto* body = liquid.Get(); body && glassRect) {
-        eng::Vec3 lowest = glassRect->LowestPoint();
         eng::Node& n = body->node();
-        // The level is a share of the glass's depth: a shallow glass fills to its own brim.
-        eng::RectTransform* rt = glassRect->Rt();
-        float depth = rt && rt->Size().y > 0 ? rt->Size().y : LIQUID_H * 0.5f;
-        float rise = (1.0f - 0.5f * s * s * (1.0f - ratio)) * (liquidLevel_ - 0.01f) * depth;
-        n.SetPosition({lowest.x, lowest.y - LIQUID_H * 0.5f + rise, n.Position().z});
+        eng::Vec2 p = glassRect->LiquidPosition(liquidLevel_, s, LIQUID_H);
+        n.SetPosition({p.x, p.y, n.Position().z});
     }
     if (isFilling_) return;
 

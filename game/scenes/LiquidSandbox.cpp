@@ -41,7 +41,7 @@ eng::SpriteRenderer* Sprite(Node* n, std::shared_ptr<eng::Sprite> sprite, int or
 }
 
 // Stands in for the play screen's liquid fill: keeps the glass full (draining while it pours,
-// filling again once empty), places the liquid at the glass's lowest corner, sets the ripple
+// filling again once empty), places the liquid as the play screen does, sets the ripple
 // strength from the level and lights the lamp while the detector reports pouring.
 class SandboxFill : public eng::Component {
 public:
@@ -94,11 +94,8 @@ private:
     void Place() {
         RippleSurface* l = liquid.Get();
         if (!l || !glass || !rotor) return;
-        float s = rotor->Sin(), r = glass->CanvasRatio();
-        Vec3 lowest = glass->LowestPoint();
-        float y =
-            lowest.y - kLiquidSize / 2 + (1 - 0.5f * s * s * (1 - r)) * (level - 0.01f) * kLiquidSize / 2;
-        l->node().SetPosition({lowest.x, y, l->node().Position().z});
+        Vec2 p = glass->LiquidPosition(level, rotor->Sin(), kLiquidSize);
+        l->node().SetPosition({p.x, p.y, l->node().Position().z});
     }
 
     bool filling_ = false;

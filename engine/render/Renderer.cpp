@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -245,6 +246,7 @@ void Renderer::RenderCamera(Camera& camera) {
     pass.clearColor = camera.clearFlags == Camera::ClearFlags::SolidColor;
     pass.color = camera.backgroundColor;
     pass.clearStencil = true;
+    if (inFrame_ && pass.target == 0) OpenScreen(pass);
     device_->BeginPass(pass);
 
     while (lists_.size() < size_t(nested_)) lists_.push_back(std::make_unique<DrawList>());
@@ -269,25 +271,7 @@ void Renderer::Render() {
     lastDraws_ = 0;
     device_->BeginFrame(drawableW_, drawableH_);
     inFrame_ = true;
-    Rect area = GameArea();
-    if (area.width < float(drawableW_) || area.height < float(drawableH_)) {
-        PassDesc bars;
-        bars.width = drawableW_;
-        bars.height = drawableH_;
-        bars.clearColor = true;
-        bars.color = Color::Black();
-        bars.label = "letterbox";
-        device_->BeginPass(bars);
-    }
-    PassDesc screen;
-    screen.x = int(area.x);
-    screen.y = int(area.y);
-    screen.width = int(area.width);
-    screen.height = int(area.height);
-    screen.clearColor = true;
-    screen.color = clearColor;
-    screen.label = "screen";
-    device_->BeginPass(screen);
+    screenPending_ = true;
 
     // Handles first: a camera's render hook may destroy a camera later in the list.
     std::vector<Ref<Camera>> cameras;
@@ -296,15 +280,17 @@ void Renderer::Render() {
         if (Camera* cam = c.Get()) RenderCamera(*cam);
 
     std::erase_if(overlays_, [](const OverlayEntry& o) { return !o.owner; });
+    const Rect area = GameArea();
     if (!overlays_.empty()) {
         auto overlays = overlays_;
         std::stable_sort(overlays.begin(), overlays.end(), [](const OverlayEntry& a, const OverlayEntry& b) {
             return a.overlay->OverlayOrder() < b.overlay->OverlayOrder();
         });
-        PassDesc ui = screen;
+        PassDesc ui = ScreenPass();
         ui.clearColor = false;
         ui.clearStencil = true;
         ui.label = "overlay";
+        OpenScreen(ui);
         device_->BeginPass(ui);
         if (lists_.empty()) lists_.push_back(std::make_unique<DrawList>());
         DrawList& list = *lists_[0];
@@ -318,8 +304,43 @@ void Renderer::Render() {
         lastDraws_ += list.DrawCount();
         list.ResetCounters();
     }
+    OpenScreen(std::nullopt);  // nothing drew on the screen: it is still cleared
     inFrame_ = false;
     device_->EndFrame();
+}
+
+PassDesc Renderer::ScreenPass() const {
+    Rect area = GameArea();
+    PassDesc screen;
+    screen.x = int(area.x);
+    screen.y = int(area.y);
+    screen.width = int(area.width);
+    screen.height = int(area.height);
+    screen.clearColor = true;
+    screen.color = clearColor;
+    screen.label = "screen";
+    return screen;
+}
+
+void Renderer::OpenScreen(const std::optional<PassDesc>& first) {
+    if (!screenPending_) return;
+    screenPending_ = false;
+    Rect area = GameArea();
+    if (area.width < float(drawableW_) || area.height < float(drawableH_)) {
+        PassDesc bars;
+        bars.width = drawableW_;
+        bars.height = drawableH_;
+        bars.clearColor = true;
+        bars.color = Color::Black();
+        bars.label = "letterbox";
+        device_->BeginPass(bars);
+    }
+    PassDesc screen = ScreenPass();
+    // A first pass that clears the whole game area makes the screen's own clear a second one.
+    if (first && first->target == 0 && first->clearColor && first->x == screen.x && first->y == screen.y &&
+        first->width == screen.width && first->height == screen.height)
+        return;
+    device_->BeginPass(screen);
 }
 
 }  // namespace eng

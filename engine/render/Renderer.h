@@ -7,9 +7,17 @@
 // (a phone-shaped window) it is the largest rectangle of that aspect centred in the drawable,
 // the rest letterboxed in black; without one it is the whole drawable.
 //
+// The screen's clear (and the letterbox) is issued only when the first pass onto the screen
+// begins, after the first camera's hooks have rendered what its renderers sample (a liquid's
+// refraction): a clear followed by a pass into a texture and back splits the frame's work on the
+// screen in two, which a tiling GPU pays for with a store and reload of the whole screen and the
+// software driver with a wait for its queued frames when the texture is sampled. A first pass
+// that clears the whole game area itself takes the place of the clear.
+//
 // The device is a NullDevice until the program installs the GL one (SetDevice), so scenes run
 // in tests without a context.
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -104,6 +112,11 @@ private:
         double lastUsed = 0;  // the engine's unscaled seconds
     };
     static double PoolNow();
+    // The game area's clearing pass.
+    PassDesc ScreenPass() const;
+    // Before the frame's first pass onto the screen (`first`, if it is one): the letterbox and
+    // the screen's clear, unless `first` clears the whole game area itself. Once per frame.
+    void OpenScreen(const std::optional<PassDesc>& first);
     std::shared_ptr<GfxDevice> device_;
     int drawableW_ = 540, drawableH_ = 960;
     float fixedAspect_ = 0;
@@ -118,6 +131,7 @@ private:
     int nested_ = 0;
     int lastDraws_ = 0;
     bool inFrame_ = false;
+    bool screenPending_ = false;  // the screen's clear waits for its first pass
 };
 
 }  // namespace eng

@@ -271,6 +271,73 @@ TEST_F(RenderTest, HookBeforeDrawingMayRenderAReflectionIntoAPooledTexture) {
     EXPECT_EQ(renderer.PooledTextures(), 2u);
 }
 
+// The screen is cleared once, when the first pass onto it begins, so a texture that a camera's
+// hook renders comes before any of the frame's work on the screen; a camera that clears the
+// whole game area is the clear.
+TEST_F(RenderTest, TheScreenIsClearedOnceWhenItsFirstPassBegins) {
+    auto* surface = AddSprite("surface", MakeTexture("surface"));
+    Node* texNode = engine.CreateNode("Texture Camera");
+    auto* texCamera = texNode->AddComponent<Camera>();
+    texCamera->SetEnabled(false);
+    std::shared_ptr<RenderTexture> rt = RenderTexture::Create(16, 16, "hooked");
+    surface->OnWillRenderObject.Connect(surface, [&](Camera&) {
+        texCamera->targetTexture = rt;
+        texCamera->Render();
+        texCamera->targetTexture = nullptr;
+    });
+    struct Case {
+        const char* what;
+        Camera::ClearFlags clear;
+        Rect viewport;
+        float drawableW;
+        std::vector<std::string> passes;  // labels; the texture's pass is "Texture Camera"
+    };
+    const Case cases[] = {
+        {"a camera clearing it all",
+         Camera::ClearFlags::SolidColor,
+         {0, 0, 1, 1},
+         100,
+         {"Texture Camera", "Main Camera", "overlay"}},
+        {"a camera over half of it",
+         Camera::ClearFlags::SolidColor,
+         {0, 0, 0.5f, 1},
+         100,
+         {"Texture Camera", "screen", "Main Camera", "overlay"}},
+        {"a camera that does not clear",
+         Camera::ClearFlags::Nothing,
+         {0, 0, 1, 1},
+         100,
+         {"Texture Camera", "screen", "Main Camera", "overlay"}},
+        {"a letterboxed window",
+         Camera::ClearFlags::SolidColor,
+         {0, 0, 1, 1},
+         300,
+         {"Texture Camera", "letterbox", "Main Camera", "overlay"}},
+    };
+    renderer.SetFixedAspect(0.5f);
+    struct Overlay : ScreenOverlay {
+        int OverlayOrder() const override { return 0; }
+        void DrawOverlay(DrawList&) override {}
+    } overlay;
+    renderer.AddOverlay(camera, &overlay);
+    for (const Case& c : cases) {
+        camera->clearFlags = c.clear;
+        camera->viewport = c.viewport;
+        renderer.SetDrawableSize(int(c.drawableW), 200);
+        Frame();
+        std::vector<std::string> labels;
+        for (const PassDesc& p : Device().Passes()) labels.emplace_back(p.label ? p.label : "");
+        EXPECT_EQ(labels, c.passes) << c.what;
+    }
+    // Nothing on the screen at all: it is still cleared.
+    camera->SetEnabled(false);
+    renderer.RemoveOverlay(camera);
+    Frame();
+    ASSERT_EQ(Device().Passes().size(), 2u);
+    EXPECT_STREQ(Device().Passes()[0].label, "letterbox");
+    EXPECT_STREQ(Device().Passes()[1].label, "screen");
+}
+
 // A texture given back stays pooled for two seconds of unscaled time, at any frame rate, and is
 // freed after that unless somebody asks for its size again.
 TEST_F(RenderTest, APooledTextureLastsTwoSecondsAtAnyFrameRate) {

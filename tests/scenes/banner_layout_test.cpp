@@ -19,7 +19,7 @@
 
 namespace {
 
-struct Seen {
+struct BannerSeen {
     float banner = 0;                     // the banner's height in pixels, once loaded
     float screen = 0;                     // the drawable's height in pixels
     std::map<std::string, float> lowest;  // the lowest edge of each element in pixels from the bottom
@@ -29,7 +29,7 @@ struct Seen {
 // wiggles), and the open bar's a moment after it was opened.
 class BannerProbe : public eng::Component {
 public:
-    Seen* seen = nullptr;
+    BannerSeen* seen = nullptr;
 
 protected:
     void LateUpdate() override {
@@ -55,7 +55,7 @@ protected:
     }
 };
 
-Seen RunAt(const char* size) {
+BannerSeen RunAt(const char* size) {
     namespace fs = std::filesystem;
     fs::path dir =
         fs::temp_directory_path() / ("bar-banner-" + std::string(size) + "-" + std::to_string(::getpid()));
@@ -63,7 +63,7 @@ Seen RunAt(const char* size) {
     fs::create_directories(dir);
     const std::string script = (dir / "open_bar.script").string();
     std::ofstream(script) << "4.5 tap Open Bar Button\n";
-    Seen seen;
+    BannerSeen seen;
     EXPECT_EQ(gamerun::Run({"--headless", "--fixed-dt", "0.0166667", "--frames", "400", "--seed", "7",
                             "--assets", BAR_TEST_ASSET_ROOT, "--save-dir", (dir / "save").string(), "--size",
                             size, "--scene", "play", "--script", script},
@@ -80,7 +80,7 @@ TEST(BannerLayout, TheBottomRowStandsTheSameDistanceAboveTheBannerAtEverySize) {
     std::map<std::string, float> gapInCanvasUnits;  // of the first size, which the others must keep
     for (const char* size : {"540x960", "270x480"}) {
         SCOPED_TRACE(size);
-        Seen seen = RunAt(size);
+        BannerSeen seen = RunAt(size);
         ASSERT_GT(seen.banner, 0) << "the banner loaded";
         for (const char* name : elements) {
             SCOPED_TRACE(name);

@@ -25,7 +25,7 @@
 
 namespace {
 
-struct Seen {
+struct BarSeen {
     int coins = -1;
     bool barShown = false, barEverShown = false;
     std::string glassPicture;
@@ -42,7 +42,7 @@ struct Seen {
 // Watches the bar, the purse and the dropper every frame, after everything else has run.
 class BarProbe : public eng::Component {
 public:
-    static Seen* seen;
+    static BarSeen* seen;
     int ExecutionOrder() const override { return 1000; }
 
 protected:
@@ -83,14 +83,14 @@ protected:
                 seen->glassPicture = r->GetSprite()->Name();
     }
 };
-Seen* BarProbe::seen = nullptr;
+BarSeen* BarProbe::seen = nullptr;
 
-Seen RunGame(const std::string& saveDir, std::vector<std::string> args) {
+BarSeen RunGame(const std::string& saveDir, std::vector<std::string> args) {
     std::vector<std::string> all = {"--headless",        "--fixed-dt", "0.0166667", "--assets",
                                     BAR_TEST_ASSET_ROOT, "--save-dir", saveDir,     "--size",
                                     "540x960",           "--scene",    "play"};
     all.insert(all.end(), args.begin(), args.end());
-    Seen seen;
+    BarSeen seen;
     BarProbe::seen = &seen;
     EXPECT_EQ(gamerun::Run(all, [](eng::App& app) { gamerun::AddProbe<BarProbe>(app, "Bar Probe"); }), 0);
     BarProbe::seen = nullptr;
@@ -111,7 +111,7 @@ TEST(BarReplay, AGlassBoughtAndChosenInTheBarStaysAfterARestart) {
     }
     std::string script = std::string(BAR_SOURCE_ROOT) + "/tests/scenes/fixtures/bar_session.script";
     eng::LogCapture log;
-    Seen first = RunGame(saveDir, {"--script", script});
+    BarSeen first = RunGame(saveDir, {"--script", script});
     EXPECT_TRUE(first.barEverShown);
     EXPECT_FALSE(first.barShown) << "the back key closed the bar";
     EXPECT_EQ(first.coins, 50) << "the martini glass cost 150 of the 200 coins";
@@ -128,7 +128,7 @@ TEST(BarReplay, AGlassBoughtAndChosenInTheBarStaysAfterARestart) {
     EXPECT_EQ(first.floatersOutside, 0);
     EXPECT_TRUE(first.masksAgree) << "the drink's back layer is cut to the martini too";
 
-    Seen second = RunGame(saveDir, {"--frames", "40"});
+    BarSeen second = RunGame(saveDir, {"--frames", "40"});
     EXPECT_EQ(second.coins, 50);
     EXPECT_EQ(second.tickedGlass, "martini");
     EXPECT_EQ(second.glassPicture, "Art/Glasses/martini") << "the chosen glass is drawn after a restart";

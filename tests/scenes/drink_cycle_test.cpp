@@ -31,7 +31,7 @@
 
 namespace {
 
-struct Sample {
+struct DrinkSample {
     float level = 0;
     bool filling = false, pending = false, shaking = false, hintShown = false, tiltAllowed = false;
     bool normalTexture = false, shakenTexture = false;
@@ -41,7 +41,7 @@ struct Sample {
 // Samples the drink's state once per frame, after everything else has run.
 class DrinkProbe : public eng::Component {
 public:
-    static std::map<int, Sample>* samples;  // by tenth of a second
+    static std::map<int, DrinkSample>* samples;  // by tenth of a second
     static int* fills;
     int ExecutionOrder() const override { return 1000; }
 
@@ -53,7 +53,7 @@ protected:
     void LateUpdate() override {
         LiquidManager* lm = LiquidManager::Instance();
         if (!lm) return;
-        Sample s;
+        DrinkSample s;
         s.level = lm->LiquidLevel();
         s.filling = lm->IsFilling();
         s.pending = lm->IsPending();
@@ -73,7 +73,7 @@ protected:
         (*samples)[tenth] = s;
     }
 };
-std::map<int, Sample>* DrinkProbe::samples = nullptr;
+std::map<int, DrinkSample>* DrinkProbe::samples = nullptr;
 int* DrinkProbe::fills = nullptr;
 
 // Runs the real program on the play screen with a replay of the drink's fixtures (no input at all
@@ -117,7 +117,7 @@ void Replay(const char* tag, double frameTime, double seconds, const char* scrip
 enum Stage { Filling, Full, Pouring, Empty, Waiting, Refilling, Refilled, StageCount };
 const char* const kStageNames[] = {"filling", "full", "pouring", "empty", "waiting", "refilling", "refilled"};
 
-struct Trace {
+struct StageTrace {
     double stageTime[StageCount];                  // when each stage was first reached; -1 never
     std::vector<std::pair<double, float>> levels;  // (time, level) every frame
 };
@@ -125,7 +125,7 @@ struct Trace {
 // Follows the drink from stage to stage, once per frame after everything else has run.
 class StageProbe : public eng::Component {
 public:
-    static Trace* trace;
+    static StageTrace* trace;
     int ExecutionOrder() const override { return 1000; }
 
 protected:
@@ -154,7 +154,7 @@ protected:
 private:
     int stage_ = -1;
 };
-Trace* StageProbe::trace = nullptr;
+StageTrace* StageProbe::trace = nullptr;
 
 // How far the surface inside the glass strays from rest, from the moment the glass is full.
 struct Stillness {
@@ -217,7 +217,7 @@ TEST(DrinkCycleReplay, TheSurfaceOfAFullGlassMovesByItself) {
 }
 
 TEST(DrinkCycleReplay, FullGlassPouredOutShakenAndFilledAgain) {
-    std::map<int, Sample> samples;
+    std::map<int, DrinkSample> samples;
     DrinkProbe::samples = &samples;
     int fills = 0;
     DrinkProbe::fills = &fills;
@@ -244,7 +244,7 @@ TEST(DrinkCycleReplay, FullGlassPouredOutShakenAndFilledAgain) {
         {175, "full again", 0.80f, 0.83f, false, false, false, true, 10},
     };
     for (const Row& r : rows) {
-        const Sample& s = samples.at(r.tenth);
+        const DrinkSample& s = samples.at(r.tenth);
         SCOPED_TRACE(r.what);
         EXPECT_GE(s.level, r.minLevel);
         EXPECT_LE(s.level, r.maxLevel);
@@ -268,7 +268,7 @@ TEST(DrinkCycleReplay, TheSameDrinkAtThirtySixtyAndOneHundredTwentyFramesASecond
     struct Rate {
         const char* tag;
         double frameTime;
-        Trace trace;
+        StageTrace trace;
     };
     Rate rates[] = {{"60", 1.0 / 60, {}}, {"30", 1.0 / 30, {}}, {"120", 1.0 / 120, {}}};
     for (Rate& rate : rates) {
@@ -283,7 +283,7 @@ TEST(DrinkCycleReplay, TheSameDrinkAtThirtySixtyAndOneHundredTwentyFramesASecond
             line += fmt::format(" {} {:.3f}", kStageNames[s], rate.trace.stageTime[s]);
         std::printf("%s\n", line.c_str());
     }
-    const Trace& ref = rates[0].trace;
+    const StageTrace& ref = rates[0].trace;
     for (int s = 0; s < StageCount; ++s) {
         SCOPED_TRACE(kStageNames[s]);
         ASSERT_GE(ref.stageTime[s], 0.0) << "the drink at 60 frames a second goes through every stage";

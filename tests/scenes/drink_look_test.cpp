@@ -26,7 +26,7 @@
 
 namespace {
 
-struct Seen {
+struct LookSeen {
     int liquidOrder = 0;
     std::vector<int> floaterOrders;
     int straddling = 0;  // floaters the surface line runs through
@@ -36,7 +36,7 @@ struct Seen {
 // Looks at the floaters and the liquid once, at the moment of the screenshot.
 class LookProbe : public eng::Component {
 public:
-    static Seen* seen;
+    static LookSeen* seen;
     static double at;
     int ExecutionOrder() const override { return 1000; }
 
@@ -58,7 +58,7 @@ protected:
         }
     }
 };
-Seen* LookProbe::seen = nullptr;
+LookSeen* LookProbe::seen = nullptr;
 double LookProbe::at = 0;
 
 // How deep each addition floats, at one moment: the share of its outline under the liquid's
@@ -176,7 +176,7 @@ TEST(DrinkLook, FloatersHalfUnderTheSurfaceAreSeenThroughTheDrink) {
         "--headless", "--fixed-dt", "0.0166667", "--frames",          "400",        "--seed", "7",
         "--script",   script,       "--assets",  BAR_TEST_ASSET_ROOT, "--save-dir", saveDir,  "--size",
         "270x480",    "--scene",    "play",      "--screenshot",      shotArg};
-    Seen seen;
+    LookSeen seen;
     LookProbe::seen = &seen;
     LookProbe::at = 6.5;
     // The developers' tap drop puts three seeded additions in the glass without the bar in the way.

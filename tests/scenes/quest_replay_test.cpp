@@ -22,7 +22,7 @@
 
 namespace {
 
-struct Sample {
+struct QuestSample {
     double time = 0;
     bool badge = false;
     std::string badgeText;
@@ -31,15 +31,15 @@ struct Sample {
     int coins = 0;
 };
 
-struct Trace {
-    std::vector<Sample> samples;
+struct QuestTrace {
+    std::vector<QuestSample> samples;
     std::vector<std::pair<double, int>> coinChanges;  // (time, amount)
 };
 
 // Samples the quests, the badge and the coins once per frame, after everything else has run.
 class QuestProbe : public eng::Component {
 public:
-    static Trace* trace;
+    static QuestTrace* trace;
     int ExecutionOrder() const override { return 1000; }
 
 protected:
@@ -56,7 +56,7 @@ protected:
         QuestManager* quests = QuestManager::Instance();
         QuestView* view = QuestView::Instance();
         if (!quests || !view || !money) return;
-        Sample s;
+        QuestSample s;
         s.time = t;
         s.badge = view->notificationGroup.Get() && view->notificationGroup.Get()->ActiveSelf();
         s.badgeText = view->notificationText.Get() ? view->notificationText.Get()->GetText() : "";
@@ -69,11 +69,11 @@ protected:
 private:
     eng::Ref<MoneyManager> linked_;
 };
-Trace* QuestProbe::trace = nullptr;
+QuestTrace* QuestProbe::trace = nullptr;
 
 // Runs the program on the play screen with a save folder, `frames` frames at 60 a second.
-Trace RunGame(const std::string& saveDir, const std::string& script, int frames) {
-    Trace trace;
+QuestTrace RunGame(const std::string& saveDir, const std::string& script, int frames) {
+    QuestTrace trace;
     QuestProbe::trace = &trace;
     std::vector<std::string> args = {
         "--headless", "--fixed-dt", "0.016666668", "--frames",          std::to_string(frames),
@@ -103,16 +103,16 @@ TEST(QuestReplay, AFillQuestFinishedByDrinkingIsPaidWhenTheWindowOpensAndKeptOve
         store->SetInt("QuestOccurance_4", 1);
     }
     std::string script = std::string(BAR_SOURCE_ROOT) + "/tests/scenes/fixtures/quest_fill_paid.script";
-    Trace first = RunGame(saveDir, script, 22 * 60);
+    QuestTrace first = RunGame(saveDir, script, 22 * 60);
     ASSERT_FALSE(first.samples.empty());
-    auto at = [&](double t) -> const Sample& {
-        for (const Sample& s : first.samples)
+    auto at = [&](double t) -> const QuestSample& {
+        for (const QuestSample& s : first.samples)
             if (s.time >= t) return s;
         return first.samples.back();
     };
 
     // Before the window opens: both fills counted, the quest done and the badge saying so.
-    const Sample& before = at(17.9);
+    const QuestSample& before = at(17.9);
     EXPECT_EQ(before.quests[0].progress, 5);
     EXPECT_TRUE(before.badge);
     EXPECT_EQ(before.badgeText, "1");
@@ -128,7 +128,7 @@ TEST(QuestReplay, AFillQuestFinishedByDrinkingIsPaidWhenTheWindowOpensAndKeptOve
     EXPECT_EQ(paid[0].second, 20);
     EXPECT_LT(paid[0].first, 20.0);
     EXPECT_EQ(first.samples.back().coins, before.coins + 20);
-    const Sample& after = first.samples.back();
+    const QuestSample& after = first.samples.back();
     EXPECT_TRUE(after.windowOpen);
     EXPECT_FALSE(after.badge);
     EXPECT_EQ(after.quests[0].order, 4);
@@ -139,7 +139,7 @@ TEST(QuestReplay, AFillQuestFinishedByDrinkingIsPaidWhenTheWindowOpensAndKeptOve
     EXPECT_EQ(after.quests[2], at(17.9).quests[2]);
 
     // A restart: the same coins and the same quests, stored as records.
-    Trace second = RunGame(saveDir, "", 30);
+    QuestTrace second = RunGame(saveDir, "", 30);
     ASSERT_FALSE(second.samples.empty());
     EXPECT_EQ(second.samples.back().coins, after.coins);
     EXPECT_EQ(second.samples.back().quests, after.quests);

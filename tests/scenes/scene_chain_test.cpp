@@ -21,7 +21,7 @@
 
 namespace {
 
-struct Seen {
+struct ChainSeen {
     int loadingFrames = 0;    // frames the loading screen was active
     std::string lastPercent;  // the last percentage it showed
     int shows = 0;            // interstitials shown
@@ -36,7 +36,7 @@ struct Seen {
 // Keeps the scripted SDK's interstitial loaded and watches the switch, once per frame.
 class ChainProbe : public eng::Component {
 public:
-    static Seen* seen;
+    static ChainSeen* seen;
     std::shared_ptr<fakeads::FakeAdsSdk> sdk;
     int ExecutionOrder() const override { return 1000; }
 
@@ -70,7 +70,7 @@ protected:
         }
     }
 };
-Seen* ChainProbe::seen = nullptr;
+ChainSeen* ChainProbe::seen = nullptr;
 
 }  // namespace
 
@@ -87,7 +87,7 @@ TEST(SceneChain, LoadingScreenFadesToStartWithAnInterstitialWhileBlack) {
     const std::vector<std::string> args = {
         "--headless",        "--fixed-dt", "0.0166667", "--frames", "3000",   "--assets",
         BAR_TEST_ASSET_ROOT, "--save-dir", saveDir,     "--size",   "270x480"};
-    Seen seen;
+    ChainSeen seen;
     ChainProbe::seen = &seen;
     auto sdk = std::make_shared<fakeads::FakeAdsSdk>();
     ASSERT_EQ(gamerun::Run(args,

@@ -23,7 +23,7 @@
 
 namespace {
 
-struct Seen {
+struct VisitSeen {
     std::vector<int> scenes;  // the active scene each time it changed
     int playCocktail = -1;    // the cocktail the play screen poured
     bool playTextureIsThatCocktails = false;
@@ -31,7 +31,7 @@ struct Seen {
 
 class VisitProbe : public eng::Component {
 public:
-    static Seen* seen;
+    static VisitSeen* seen;
     int ExecutionOrder() const override { return 1000; }
 
 protected:
@@ -52,9 +52,9 @@ protected:
         }
     }
 };
-Seen* VisitProbe::seen = nullptr;
+VisitSeen* VisitProbe::seen = nullptr;
 
-int Visit(const std::string& saveDir, const char* script, const char* fakeTime, Seen& seen) {
+int Visit(const std::string& saveDir, const char* script, const char* fakeTime, VisitSeen& seen) {
     std::string scriptPath = std::string(BAR_SOURCE_ROOT) + "/tests/scenes/fixtures/" + script;
     VisitProbe::seen = &seen;
     int status = gamerun::Run({"--headless", "--fixed-dt", "0.0166667", "--frames", "1500", "--seed", "7",
@@ -85,7 +85,7 @@ TEST(StartReplay, UnlockDrinkComeBackAndCollectTheNextRewardADayLater) {
         ASSERT_TRUE(store->SetInt("LastSelectedCocktail", 2));
     }
 
-    Seen first;
+    VisitSeen first;
     ASSERT_EQ(Visit(saveDir, "start_to_play.script", "2026-12-24T08:00:00Z", first), 0);
     EXPECT_EQ(first.scenes, (std::vector<int>{GameScenes::Consent, GameScenes::Loading, GameScenes::Start,
                                               GameScenes::Play, GameScenes::Start}))
@@ -101,7 +101,7 @@ TEST(StartReplay, UnlockDrinkComeBackAndCollectTheNextRewardADayLater) {
         EXPECT_EQ(store->GetString("LastRewardTime").value_or("").substr(0, 14), "2026-12-24T08:");
     }
 
-    Seen second;
+    VisitSeen second;
     ASSERT_EQ(Visit(saveDir, "next_day_reward.script", "2026-12-25T05:00:00Z", second), 0);
     {
         std::unique_ptr<eng::Store> store = eng::Store::OpenFolder(saveDir);

@@ -15,7 +15,7 @@
 
 namespace {
 
-struct Sample {
+struct WindowSample {
     double time;
     bool glassWindow, noticeWindow;
     size_t depth;
@@ -25,7 +25,7 @@ struct Sample {
 // Records, each frame, which windows are open, the back-key stack's depth and the active scene.
 class WindowProbe : public eng::Component {
 public:
-    static std::vector<Sample>* samples;
+    static std::vector<WindowSample>* samples;
     int ExecutionOrder() const override { return 1000; }
 
 protected:
@@ -41,9 +41,9 @@ protected:
                             EscapeBehaviour::Escape::Depth(), active ? active->BuildIndex() : -1});
     }
 };
-std::vector<Sample>* WindowProbe::samples = nullptr;
+std::vector<WindowSample>* WindowProbe::samples = nullptr;
 
-std::vector<Sample> RunGame(std::vector<std::string> args, const std::string& name) {
+std::vector<WindowSample> RunGame(std::vector<std::string> args, const std::string& name) {
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("bar-windows-" + name + std::to_string(::getpid()));
     fs::remove_all(dir);
@@ -51,7 +51,7 @@ std::vector<Sample> RunGame(std::vector<std::string> args, const std::string& na
     std::vector<std::string> all = {"--headless", "--fixed-dt", "0.0166667", "--assets", BAR_TEST_ASSET_ROOT,
                                     "--save-dir", saveDir,      "--size",    "270x480"};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<Sample> samples;
+    std::vector<WindowSample> samples;
     WindowProbe::samples = &samples;
     EXPECT_EQ(gamerun::Run(all, [](eng::App& app) { gamerun::AddProbe<WindowProbe>(app); }), 0);
     WindowProbe::samples = nullptr;
@@ -61,19 +61,19 @@ std::vector<Sample> RunGame(std::vector<std::string> args, const std::string& na
 
 TEST(WindowsReplay, TwoWindowsOpenByNameAndCloseWithTheBackKey) {
     std::string script = std::string(BAR_SOURCE_ROOT) + "/tests/scenes/fixtures/windows_back_key.script";
-    std::vector<Sample> s = RunGame({"--scene", "windows", "--script", script}, "sandbox");
+    std::vector<WindowSample> s = RunGame({"--scene", "windows", "--script", script}, "sandbox");
     ASSERT_FALSE(s.empty());
     auto firstWhere = [&](auto pred) {
-        for (const Sample& x : s)
+        for (const WindowSample& x : s)
             if (pred(x)) return x.time;
         return -1.0;
     };
-    double glassOpen = firstWhere([](const Sample& x) { return x.glassWindow && x.depth == 1; });
-    double noticeOpen = firstWhere([](const Sample& x) { return x.noticeWindow && x.depth == 1; });
+    double glassOpen = firstWhere([](const WindowSample& x) { return x.glassWindow && x.depth == 1; });
+    double noticeOpen = firstWhere([](const WindowSample& x) { return x.noticeWindow && x.depth == 1; });
     ASSERT_GT(glassOpen, 0) << "the unlock window opened and joined the back-key stack";
     ASSERT_GT(noticeOpen, glassOpen) << "then the notice, once the first was closed";
     double glassClosed = -1;
-    for (const Sample& x : s)
+    for (const WindowSample& x : s)
         if (x.time > glassOpen && !x.glassWindow) {
             glassClosed = x.time;
             break;
@@ -92,7 +92,7 @@ TEST(WindowsReplay, TheBackKeyLeavesThePlayScreenForTheStartScreen) {
     ASSERT_NE(f, nullptr);
     std::fputs("0.5 wait Back Button\n0.6 key Escape\n", f);
     std::fclose(f);
-    std::vector<Sample> s =
+    std::vector<WindowSample> s =
         RunGame({"--scene", "play", "--script", script.string(), "--frames", "150"}, "play");
     fs::remove(script);
     ASSERT_FALSE(s.empty());

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "engine/app/HeapStats.h"
 #include "engine/app/InputBridge.h"
 #include "engine/app/ScriptTargets.h"
 #include "engine/core/Log.h"
@@ -199,6 +200,11 @@ int App::Run(int argc, char** argv, const GameDef& def) {
     StartPacing();
     auto last = std::chrono::steady_clock::now();
     auto lastReport = last;
+    const auto loopStart = last;
+    auto lastHeapReport = last;
+    // Without a figure the first report says so, and no more follow.
+    const bool heapStats = options_.heapStatsSeconds > 0 && LiveHeapBytes().has_value();
+    if (options_.heapStatsSeconds > 0) ReportHeap(0);
     while (!quit_) {
         // Checked before the frame, so --frames 0 runs none (start-up only).
         if (options_.frames && engine_->FrameCount() >= *options_.frames) break;
@@ -229,6 +235,12 @@ int App::Run(int argc, char** argv, const GameDef& def) {
             ReportFrameTimes(fmt::format("APP: frame times, last {:g} s: {}",
                                          double(options_.frameStatsSeconds), pacer_->TakeWindow().Summary()));
         }
+        if (heapStats &&
+            std::chrono::duration<float>(std::chrono::steady_clock::now() - lastHeapReport).count() >=
+                options_.heapStatsSeconds) {
+            lastHeapReport = std::chrono::steady_clock::now();
+            ReportHeap(std::chrono::duration<double>(lastHeapReport - loopStart).count());
+        }
         if (script_ && !script_->Error().empty()) break;
         if (options_.headless && !options_.frames && timedShots_.empty() && pendingShots_.empty() &&
             (!script_ || script_->Finished()))
@@ -237,6 +249,8 @@ int App::Run(int argc, char** argv, const GameDef& def) {
     Log::Info("APP: {} frames, {:.2f} s of game time.", engine_->FrameCount(),
               engine_->GetClock().UnscaledTime());
     ReportFrameTimes("APP: frame times: " + pacer_->Stats().Summary());
+    if (heapStats)
+        ReportHeap(std::chrono::duration<double>(std::chrono::steady_clock::now() - loopStart).count());
     const bool scriptFailed = script_ && !script_->Error().empty();
     if (scriptFailed) std::fprintf(stderr, "%s\n", script_->Error().c_str());
     engine_.reset();
@@ -258,6 +272,18 @@ void App::ReportFrameTimes(const std::string& line) const {
     Log::Info("{}", line);
     // Asked for on the command line: shown even where the game keeps its console quiet.
     if (options_.frameStatsSeconds > 0 && !Log::ConsoleEnabled()) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void App::ReportHeap(double seconds) const {
+    std::optional<size_t> bytes = LiveHeapBytes();
+    std::string line = bytes ? fmt::format("APP: live heap {} KB at {:.1f} s, frame {}", *bytes / 1024,
+                                           seconds, engine_->FrameCount())
+                             : std::string(
+                                   "APP: the live heap is not known in this build (a sanitizer's "
+                                   "allocator or a C library without the figure)");
+    Log::Info("{}", line);
+    // Asked for on the command line: shown even where the game keeps its console quiet.
+    if (!Log::ConsoleEnabled()) std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 double App::TargetRate() const {

@@ -81,6 +81,8 @@ private:
     void StartPacing();
     double TargetRate() const;
     void ReportFrameTimes(const std::string& line) const;
+    // One live-heap sample (--heap-stats), `seconds` of real time into the frame loop.
+    void ReportHeap(double seconds) const;
 
     Options options_;
     std::unique_ptr<Store> store_;

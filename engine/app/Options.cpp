@@ -48,6 +48,8 @@ const char* Options::Usage() {
            "  --frame-stats S       log frame times (p50, p99, max, frames over 16.7 and 50 ms)\n"
            "                        every S seconds and at exit (on stderr even where the game\n"
            "                        keeps its log quiet); without it they are logged at exit\n"
+           "  --heap-stats S        log the live heap every S seconds of real time and at exit (on\n"
+           "                        stderr too), for the soak's leak check\n"
            "  --fake-time T         the calendar clock starts at T (UTC, 2026-12-24T20:00:00Z) and runs\n"
            "                        on from there, for replays of what waits for days\n";
 }
@@ -119,6 +121,11 @@ Result<Options> Options::Parse(int argc, const char* const* argv) {
             if (!value(v) || !ParseFloat(v, f) || f <= 0 || f > 3600)
                 return Result<Options>::Fail("--frame-stats needs seconds in (0, 3600]");
             o.frameStatsSeconds = f;
+        } else if (a == "--heap-stats") {
+            float f;
+            if (!value(v) || !ParseFloat(v, f) || f <= 0 || f > 3600)
+                return Result<Options>::Fail("--heap-stats needs seconds in (0, 3600]");
+            o.heapStatsSeconds = f;
         } else if (a == "--fake-time") {
             std::optional<WallClock::TimePoint> t;
             if (!value(v) || !(t = WallClock::ParseIso8601(v)))

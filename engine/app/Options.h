@@ -32,6 +32,7 @@ struct Options {
     std::optional<int> fps;
     bool vsync = true;            // --no-vsync: pace by sleeping even where the swap could
     float frameStatsSeconds = 0;  // --frame-stats S: log the frame times every S seconds
+    float heapStatsSeconds = 0;   // --heap-stats S: log the live heap every S seconds (for the soak)
     // --fake-time T: the calendar clock starts at T (ISO 8601 UTC) instead of the system time
     std::optional<WallClock::TimePoint> fakeTime;
     bool help = false;

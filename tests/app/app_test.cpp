@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "engine/app/HeapStats.h"
 #include "engine/app/Options.h"
 #include "engine/app/Script.h"
 #include "engine/core/Core.h"
@@ -114,6 +117,9 @@ TEST(CommandLine, NumbersBeyondAFloatAreRefused) {
         {{"--screenshot", "3.5e38:shot.png"}, false},
         {{"--fixed-dt", "0.02"}, true},
         {{"--fixed-dt", "-1e100"}, false},
+        {{"--heap-stats", "10"}, true},
+        {{"--heap-stats", "0"}, false},
+        {{"--heap-stats", "1e100"}, false},
     };
     for (const Row& r : rows) {
         std::vector<const char*> argv{"cocktailbar"};
@@ -153,6 +159,22 @@ TEST(CommandLine, FakeTimeIsAUtcMoment) {
     eng::WallClock::Reset();
     EXPECT_FALSE(eng::WallClock::IsFake());
     EXPECT_GT(eng::WallClock::Now(), *eng::WallClock::FromCivil(2020, 1, 1, 0, 0, 0));
+}
+
+// The soak's leak check reads this figure: a block held shows in it and leaves it when freed.
+TEST(HeapStats, TheLiveHeapFollowsWhatIsHeld) {
+    if (!eng::LiveHeapBytes()) GTEST_SKIP() << "no figure from this build's allocator (a sanitizer's)";
+    constexpr size_t kBlock = size_t(8) << 20;
+    size_t before = *eng::LiveHeapBytes();
+    // Volatile, so the compiler cannot drop an allocation that nothing reads.
+    void* volatile block = std::malloc(kBlock);
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 1, kBlock);
+    size_t held = *eng::LiveHeapBytes();
+    std::free(block);
+    size_t after = *eng::LiveHeapBytes();
+    EXPECT_GE(held, before + kBlock);
+    EXPECT_LT(after, held - kBlock / 2);
 }
 
 TEST(ScriptFile, AFolderOrAMissingFileIsNoScript) {

@@ -1,8 +1,9 @@
+#include "engine/core/Jobs.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "engine/core/Jobs.h"
 #include "engine/core/MainThreadQueue.h"
 
 using namespace eng;

@@ -1,7 +1,5 @@
 #include "engine/app/App.h"
 
-#include <epoxy/gl.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -12,10 +10,17 @@
 #include <thread>
 
 #include "engine/app/HeapStats.h"
+#include "engine/render/GlApi.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/app/InputBridge.h"
 #include "engine/app/ScriptTargets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/platform/Accelerometer.h"
 #include "engine/platform/AssetArchive.h"
 #include "engine/platform/Device.h"
 #include "engine/render/Renderer.h"
@@ -63,6 +68,14 @@ void App::UseAssets() {
     auto archive = OpenAssetArchive(assetRoot_);
     Resources::SetSource(archive ? archive.Value() : nullptr);
 }
+
+#ifdef __EMSCRIPTEN__
+// The page's device-motion readings, in g and the game's axes, go where the sensor's would.
+extern "C" EMSCRIPTEN_KEEPALIVE void bar_web_feed_gravity(float x, float y, float z) {
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return;
+    Accelerometer::Get().Feed({x, y, z});
+}
+#endif
 
 App* App::Current() {
     return g_app;
@@ -121,7 +134,11 @@ bool App::InitVideo() {
     return true;
 }
 
+App::App() = default;
+App::~App() = default;
+
 int App::Run(int argc, char** argv, const GameDef& def) {
+    started_ = std::chrono::steady_clock::now();
     auto parsed = Options::Parse(argc, argv);
     if (!parsed) {
         std::fprintf(stderr, "%s\n%s", parsed.ErrorMessage().c_str(), Options::Usage());
@@ -172,6 +189,10 @@ int App::Run(int argc, char** argv, const GameDef& def) {
     Log::SetFile((std::filesystem::path(saveDir_) / "game.log").string());
     UseAssets();
     store_ = Store::OpenFolder(saveDir_);
+#ifdef __EMSCRIPTEN__
+    // The save folder lives in memory until the page copies it to IndexedDB, after every commit.
+    store_->SetOnCommitted([] { EM_ASM(if (Module.barCommitted) Module.barCommitted();); });
+#endif
     Store::SetCurrent(store_.get());
     engine_ = std::make_unique<Engine>();
     {
@@ -181,7 +202,7 @@ int App::Run(int argc, char** argv, const GameDef& def) {
         renderer.SetDrawableSize(drawableW_, drawableH_);
         renderer.SetFixedAspect(float(options_.width) / float(std::max(options_.height, 1)));
     }
-    auto inputBridge = InputBridge::Install(*this);  // input, sensor, audio device, --lang
+    inputBridge_ = InputBridge::Install(*this);  // input, sensor, audio device, --lang
     if (options_.fixedDt) engine_->GetClock().maximumDeltaTime = std::max(*options_.fixedDt, 1.0f / 3.0f);
 
     if (script_)
@@ -198,80 +219,88 @@ int App::Run(int argc, char** argv, const GameDef& def) {
     if (engine_->Scenes().IsRegistered(first)) engine_->Scenes().LoadScene(first);
 
     StartPacing();
-    auto last = std::chrono::steady_clock::now();
-    auto lastReport = last;
-    const auto loopStart = last;
-    auto lastHeapReport = last;
+    last_ = std::chrono::steady_clock::now();
+    lastReport_ = last_;
+    loopStart_ = last_;
+    lastHeapReport_ = last_;
     // Without a figure the first report says so, and no more follow.
-    const bool heapStats = options_.heapStatsSeconds > 0 && LiveHeapBytes().has_value();
+    heapStats_ = options_.heapStatsSeconds > 0 && LiveHeapBytes().has_value();
     if (options_.heapStatsSeconds > 0) ReportHeap(0);
-    while (!quit_) {
-        // Checked before the frame, so --frames 0 runs none (start-up only).
-        if (options_.frames && engine_->FrameCount() >= *options_.frames) break;
-        pacer_->BeginFrame();
-        PumpEvents();
-        if (quit_) break;
-        auto now = std::chrono::steady_clock::now();
-        float real = std::chrono::duration<float>(now - last).count();
-        last = now;
-        float dt = options_.fixedDt ? *options_.fixedDt : real;
-        if (!focused_ && !options_.headless) {
-            SDL_Delay(50);  // paused while in the background
-            pacer_->Resync();
-            continue;
-        }
-        if (!options_.fps) pacer_->SetTargetHz(TargetRate());  // the game may ask for another rate
-        engine_->Frame(dt);  // the renderer clears, letterboxes and draws in the Render phase
-        TakeScreenshots(engine_->GetClock().UnscaledTime());
-        Present();
-        if (!pacer_->LastChange().empty()) {
-            Log::Info("APP: {}", pacer_->LastChange());
-            SDL_GL_SetSwapInterval(0);  // a swap that waits now and then would halve the rate slept to
-        }
-        if (options_.frameStatsSeconds > 0 &&
-            std::chrono::duration<float>(std::chrono::steady_clock::now() - lastReport).count() >=
-                options_.frameStatsSeconds) {
-            lastReport = std::chrono::steady_clock::now();
-            ReportFrameTimes(fmt::format("APP: frame times, last {:g} s: {}",
-                                         double(options_.frameStatsSeconds), pacer_->TakeWindow().Summary()));
-        }
-        if (heapStats &&
-            std::chrono::duration<float>(std::chrono::steady_clock::now() - lastHeapReport).count() >=
-                options_.heapStatsSeconds) {
-            lastHeapReport = std::chrono::steady_clock::now();
-            ReportHeap(std::chrono::duration<double>(lastHeapReport - loopStart).count());
-        }
-        if (script_ && !script_->Error().empty()) break;
-        if (options_.headless && !options_.frames && timedShots_.empty() && pendingShots_.empty() &&
-            (!script_ || script_->Finished()))
-            break;  // a headless run ends when it has nothing left to do
+    shutdown_ = def.shutdown;
+#ifdef __EMSCRIPTEN__
+    // The browser owns the loop: it calls a frame at each display refresh, and the page's own
+    // code must get the thread back between frames. Run does not return; the last frame ends it.
+    emscripten_set_main_loop_arg(
+        [](void* self) {
+            auto* app = static_cast<App*>(self);
+            if (app->Frame()) return;
+            emscripten_cancel_main_loop();
+            int code = app->Finish();
+            emscripten_force_exit(code);
+        },
+        this, 0, 1);
+    return 0;
+#else
+    while (Frame()) {
     }
-    Log::Info("APP: {} frames, {:.2f} s of game time.", engine_->FrameCount(),
-              engine_->GetClock().UnscaledTime());
-    ReportFrameTimes("APP: frame times: " + pacer_->Stats().Summary());
-    if (heapStats)
-        ReportHeap(std::chrono::duration<double>(std::chrono::steady_clock::now() - loopStart).count());
-    const bool scriptFailed = script_ && !script_->Error().empty();
-    if (scriptFailed) std::fprintf(stderr, "%s\n", script_->Error().c_str());
-    engine_.reset();
-    if (def.shutdown) def.shutdown();
-    Store::SetCurrent(nullptr);
-    store_.reset();
-    Log::SetFile("");
-    if (gl_) SDL_GL_DeleteContext(gl_);
-    if (window_) SDL_DestroyWindow(window_);
-    SDL_Quit();
-    if (options_.fakeTime) WallClock::Reset();
-    g_app = nullptr;
-    if (failedShots_ > 0) Log::Error("APP: {} screenshot(s) could not be written.", failedShots_);
-    if (scriptFailed) return 3;
-    return failedShots_ > 0 ? 1 : 0;
+    return Finish();
+#endif
 }
 
-void App::ReportFrameTimes(const std::string& line) const {
-    Log::Info("{}", line);
-    // Asked for on the command line: shown even where the game keeps its console quiet.
-    if (options_.frameStatsSeconds > 0 && !Log::ConsoleEnabled()) std::fprintf(stderr, "%s\n", line.c_str());
+bool App::Frame() {
+    if (quit_) return false;
+    // Checked before the frame, so --frames 0 runs none (start-up only).
+    if (options_.frames && engine_->FrameCount() >= *options_.frames) return false;
+    pacer_->BeginFrame();
+    PumpEvents();
+    if (quit_) return false;
+    auto now = std::chrono::steady_clock::now();
+    float real = std::chrono::duration<float>(now - last_).count();
+    last_ = now;
+    float dt = options_.fixedDt ? *options_.fixedDt : real;
+    if (!focused_ && !options_.headless) {
+#ifndef __EMSCRIPTEN__
+        SDL_Delay(50);  // paused while in the background
+#endif
+        pacer_->Resync();
+        return true;
+    }
+    if (!options_.fps) pacer_->SetTargetHz(TargetRate());  // the game may ask for another rate
+    engine_->Frame(dt);  // the renderer clears, letterboxes and draws in the Render phase
+    TakeScreenshots(engine_->GetClock().UnscaledTime());
+    Present();
+    if (engine_->FrameCount() == 1) {
+#ifdef __EMSCRIPTEN__
+        // From the page's navigation: the download, the compile and the preloaded assets included.
+        double ms = emscripten_get_now();
+#else
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
+#endif
+        Log::Info("APP: first frame presented {:.0f} ms after start", ms);
+    }
+    if (!pacer_->LastChange().empty()) {
+        Log::Info("APP: {}", pacer_->LastChange());
+        SDL_GL_SetSwapInterval(0);  // a swap that waits now and then would halve the rate slept to
+    }
+    if (options_.frameStatsSeconds > 0 &&
+        std::chrono::duration<float>(std::chrono::steady_clock::now() - lastReport_).count() >=
+            options_.frameStatsSeconds) {
+        lastReport_ = std::chrono::steady_clock::now();
+        ReportFrameTimes(fmt::format("APP: frame times, last {:g} s: {}", double(options_.frameStatsSeconds),
+                                     pacer_->TakeWindow().Summary()));
+    }
+    if (heapStats_ &&
+        std::chrono::duration<float>(std::chrono::steady_clock::now() - lastHeapReport_).count() >=
+            options_.heapStatsSeconds) {
+        lastHeapReport_ = std::chrono::steady_clock::now();
+        ReportHeap(std::chrono::duration<double>(lastHeapReport_ - loopStart_).count());
+    }
+    if (script_ && !script_->Error().empty()) return false;
+    if (options_.headless && !options_.frames && timedShots_.empty() && pendingShots_.empty() &&
+        (!script_ || script_->Finished()))
+        return false;  // a headless run ends when it has nothing left to do
+    return true;
 }
 
 void App::ReportHeap(double seconds) const {
@@ -284,6 +313,36 @@ void App::ReportHeap(double seconds) const {
     Log::Info("{}", line);
     // Asked for on the command line: shown even where the game keeps its console quiet.
     if (!Log::ConsoleEnabled()) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+int App::Finish() {
+    Log::Info("APP: {} frames, {:.2f} s of game time.", engine_->FrameCount(),
+              engine_->GetClock().UnscaledTime());
+    ReportFrameTimes("APP: frame times: " + pacer_->Stats().Summary());
+    if (heapStats_)
+        ReportHeap(std::chrono::duration<double>(std::chrono::steady_clock::now() - loopStart_).count());
+    const bool scriptFailed = script_ && !script_->Error().empty();
+    if (scriptFailed) std::fprintf(stderr, "%s\n", script_->Error().c_str());
+    engine_.reset();
+    if (shutdown_) shutdown_();
+    Store::SetCurrent(nullptr);
+    store_.reset();
+    Log::SetFile("");
+    if (gl_) SDL_GL_DeleteContext(gl_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+    if (options_.fakeTime) WallClock::Reset();
+    g_app = nullptr;
+    inputBridge_.reset();
+    if (failedShots_ > 0) Log::Error("APP: {} screenshot(s) could not be written.", failedShots_);
+    if (scriptFailed) return 3;
+    return failedShots_ > 0 ? 1 : 0;
+}
+
+void App::ReportFrameTimes(const std::string& line) const {
+    Log::Info("{}", line);
+    // Asked for on the command line: shown even where the game keeps its console quiet.
+    if (options_.frameStatsSeconds > 0 && !Log::ConsoleEnabled()) std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 double App::TargetRate() const {
@@ -312,12 +371,16 @@ void App::StartPacing() {
         SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 &&
         mode.refresh_rate > 0)
         settings.displayHz = mode.refresh_rate;
+#ifdef __EMSCRIPTEN__
+    settings.mode = FramePacer::Mode::Free;  // the browser calls each frame at its display's refresh
+#else
     if (options_.headless && options_.fixedDt)
         settings.mode = FramePacer::Mode::Free;  // a repeatable run: as fast as it goes
     else if (swapInterval1_)
         settings.mode = FramePacer::Mode::Vsync;
     else
         settings.mode = FramePacer::Mode::Sleep;
+#endif
     pacer_ = std::make_unique<FramePacer>(std::move(hooks), settings);
     const char* how = settings.mode == FramePacer::Mode::Free    ? "as fast as it goes"
                       : settings.mode == FramePacer::Mode::Vsync ? "by vsync (checked over the first frames)"

@@ -5,6 +5,7 @@
 // sandbox.
 #include <SDL.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 namespace eng {
 
 class App;
+class InputBridge;
 
 struct GameDef {
     std::string title = "Game";
@@ -34,6 +36,8 @@ struct GameDef {
 
 class App {
 public:
+    App();
+    ~App();
     static App* Current();
     int Run(int argc, char** argv, const GameDef& def);
 
@@ -72,6 +76,10 @@ public:
     static bool WritePng(const std::string& file, const unsigned char* rgba, int w, int h);
 
 private:
+    // One pass of the frame loop; false once the run is over.
+    bool Frame();
+    // Tears the run down after the last frame; the program's exit code.
+    int Finish();
     bool InitVideo();
     // The asset tree: a folder, an archive (--assets FILE), or on Android the package's assets.
     void UseAssets();
@@ -85,6 +93,10 @@ private:
     void ReportHeap(double seconds) const;
 
     Options options_;
+    std::unique_ptr<InputBridge> inputBridge_;
+    std::function<void()> shutdown_;
+    std::chrono::steady_clock::time_point started_, last_, lastReport_, loopStart_, lastHeapReport_;
+    bool heapStats_ = false;
     std::unique_ptr<Store> store_;
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<FramePacer> pacer_;

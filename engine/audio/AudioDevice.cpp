@@ -2,7 +2,14 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+// The browser's OpenAL (emscripten's) has none of OpenAL Soft's extensions: no loopback device and
+// no device pause there.
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#define BAR_HAVE_ALEXT 1
+#else
+#define BAR_HAVE_ALEXT 0
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -80,6 +87,11 @@ bool AudioDevice::OpenReal(std::string& why) {
 }
 
 bool AudioDevice::OpenLoopback(int sampleRate, std::string& why) {
+#if !BAR_HAVE_ALEXT
+    (void)sampleRate;
+    why = "OpenAL has no loopback device";
+    return false;
+#else
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
         why = "OpenAL has no loopback device";
         return false;
@@ -120,6 +132,7 @@ bool AudioDevice::OpenLoopback(int sampleRate, std::string& why) {
     MakeCurrent();
     alDistanceModel(AL_NONE);
     return true;
+#endif
 }
 
 void AudioDevice::Close() {
@@ -148,21 +161,26 @@ void AudioDevice::MakeCurrent() const {
 void AudioDevice::Pause() {
     if (paused_) return;
     paused_ = true;
+#if BAR_HAVE_ALEXT
     if (kind_ == Kind::Real && pauseDevice_)
         reinterpret_cast<LPALCDEVICEPAUSESOFT>(pauseDevice_)(Dev(device_));
+#endif
 }
 
 void AudioDevice::Resume() {
     if (!paused_) return;
     paused_ = false;
+#if BAR_HAVE_ALEXT
     if (kind_ == Kind::Real && resumeDevice_)
         reinterpret_cast<LPALCDEVICERESUMESOFT>(resumeDevice_)(Dev(device_));
+#endif
 }
 
 std::vector<float> AudioDevice::Render(int frames) {
     if (kind_ != Kind::Loopback || frames <= 0) return {};
     std::vector<float> out(size_t(frames) * 2, 0.0f);
     if (paused_) return out;
+#if BAR_HAVE_ALEXT
     MakeCurrent();
     if (floatRender_) {
         reinterpret_cast<LPALCRENDERSAMPLESSOFT>(renderSamples_)(Dev(device_), out.data(), frames);
@@ -171,6 +189,7 @@ std::vector<float> AudioDevice::Render(int frames) {
         reinterpret_cast<LPALCRENDERSAMPLESSOFT>(renderSamples_)(Dev(device_), pcm.data(), frames);
         for (size_t i = 0; i < pcm.size(); ++i) out[i] = float(pcm[i]) / 32768.0f;
     }
+#endif
     return out;
 }
 

@@ -92,12 +92,12 @@ private:
     Kind kind_ = Kind::None;
     int sampleRate_ = 0;
     bool paused_ = false;
-    bool floatRender_ = false;
+    [[maybe_unused]] bool floatRender_ = false;  // unused where OpenAL has no loopback device
     // OpenAL's ALCdevice and ALCcontext (their struct names differ between OpenAL versions).
     void* device_ = nullptr;
     void* context_ = nullptr;
-    // Extension entry points, cast back to their OpenAL types where called.
-    void (*renderSamples_)() = nullptr;
+    // Extension entry points, cast back to their OpenAL types where called (none in the browser).
+    [[maybe_unused]] void (*renderSamples_)() = nullptr;
     void (*pauseDevice_)() = nullptr;
     void (*resumeDevice_)() = nullptr;
     std::vector<Voice> voices_;

@@ -12,8 +12,13 @@
 
 namespace eng {
 namespace {
+#if !BAR_THREADS
+// A frame's share of the queued loads when there are no workers: half a frame at 60 Hz, which
+// leaves the other half to the frame's own work.
+constexpr double kJobSliceSeconds = 0.008;
+#endif
 Engine* g_current = nullptr;
-}
+}  // namespace
 
 Engine::Engine() : scenes_(*this) {
     if (g_current) Log::Warning("A second Engine was created; the newest one is current.");
@@ -217,6 +222,11 @@ void Engine::ForEachLive(F&& f) {
 
 void Engine::Frame(float realSeconds) {
     int steps = clock_.BeginFrame(realSeconds);
+#if !BAR_THREADS
+    // Without workers the loads and decodes run here, a few milliseconds a frame, and their
+    // results are handed over in the drain below.
+    Jobs::Get().Pump(kJobSliceSeconds);
+#endif
     MainThreadQueue::Get().Drain();
     scenes_.Process();
     RunStarts();

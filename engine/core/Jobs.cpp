@@ -1,13 +1,18 @@
 #include "engine/core/Jobs.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/core/MainThreadQueue.h"
 
 namespace eng {
 
 Jobs& Jobs::Get() {
+#if BAR_THREADS
     static Jobs jobs(std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 4));
+#else
+    static Jobs jobs(0);
+#endif
     return jobs;
 }
 
@@ -36,8 +41,33 @@ void Jobs::Run(std::function<void()> work, std::function<void()> done) {
 }
 
 void Jobs::WaitIdle() {
+    if (threads_.empty()) {
+        while (Pump(1e9) > 0) {
+        }
+        return;
+    }
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return queue_.empty() && busy_ == 0; });
+}
+
+int Jobs::Pump(double budgetSeconds) {
+    if (!threads_.empty()) return 0;
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::duration<double>(budgetSeconds);
+    int ran = 0;
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::lock_guard lock(mutex_);
+            if (queue_.empty()) break;
+            job = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        job();
+        ++ran;
+        if (Clock::now() >= end) break;
+    }
+    return ran;
 }
 
 void Jobs::Loop() {

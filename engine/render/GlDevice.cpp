@@ -1,7 +1,5 @@
 // The OpenGL ES 3.0 device. Everything goes through libepoxy, so the same calls run on a desktop
 // driver, Mesa's llvmpipe in headless runs and a phone's GLES driver.
-#include <epoxy/gl.h>
-
 #include <cstddef>
 #include <deque>
 #include <unordered_map>
@@ -9,9 +7,19 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Device.h"
+#include "engine/render/GlApi.h"
 
 namespace eng {
 namespace {
+#ifdef __EMSCRIPTEN__
+// Rows of one-byte coverage, tightly packed, as white RGBA pixels with the coverage as alpha.
+std::vector<unsigned char> WhiteWithAlpha(const void* coverage, int w, int h) {
+    const auto* a = static_cast<const unsigned char*>(coverage);
+    std::vector<unsigned char> rgba(size_t(w) * size_t(h) * 4, 255);
+    for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i) rgba[i * 4 + 3] = a[i];
+    return rgba;
+}
+#endif
 
 GLenum Compare(CompareFunc f) {
     switch (f) {
@@ -88,6 +96,15 @@ public:
         glGenTextures(1, &t);
         glBindTexture(GL_TEXTURE_2D, t);
         if (format == TextureFormat::Alpha8) {
+#ifdef __EMSCRIPTEN__
+            // WebGL has no swizzles: the coverage goes up as white pixels with it as their alpha.
+            std::vector<unsigned char> rgba =
+                pixels ? WhiteWithAlpha(pixels, w, h) : std::vector<unsigned char>();
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         pixels ? rgba.data() : nullptr);
+            Sampling(filter, wrap);
+            return t;
+#endif
             glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
             // Sampled as white with the coverage as alpha, so text uses the picture shader.
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
@@ -103,6 +120,13 @@ public:
     void UpdateTexture(DeviceHandle texture, int x, int y, int w, int h, TextureFormat format,
                        const void* pixels) override {
         glBindTexture(GL_TEXTURE_2D, texture);
+#ifdef __EMSCRIPTEN__
+        if (format == TextureFormat::Alpha8 && pixels) {
+            std::vector<unsigned char> rgba = WhiteWithAlpha(pixels, w, h);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+            return;
+        }
+#endif
         glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, format == TextureFormat::Alpha8 ? GL_RED : GL_RGBA,
                         GL_UNSIGNED_BYTE, pixels);
     }
@@ -314,7 +338,9 @@ public:
         while (fences_.size() > kMaxFences) WaitForFrame(fences_.front().frame);
     }
 
-    uint64_t CurrentFrame() const override { return frame_; }
+    uint64_t CurrentFrame() const override {
+        return frame_;
+    }
 
     uint64_t FinishedFrame() override {
         while (!fences_.empty()) {
@@ -329,17 +355,25 @@ public:
 
     void WaitForFrame(uint64_t frame) override {
         while (!fences_.empty() && fences_.front().frame <= frame) {
+#ifdef __EMSCRIPTEN__
+            // WebGL allows no blocking wait for the GPU; the browser queues at most a frame or
+            // two itself, so the fence is let go as if it had passed.
+            Retire();
+#else
             // Flushes first, so the wait cannot be for commands the driver still holds back.
             GLenum r = glClientWaitSync(fences_.front().sync, GL_SYNC_FLUSH_COMMANDS_BIT, kWaitSlice);
             if (r == GL_TIMEOUT_EXPIRED) continue;
             Retire();
+#endif
         }
         finished_ = std::max(finished_, std::min(frame, frame_));
     }
 
 private:
     static constexpr size_t kMaxFences = 8;
+#ifndef __EMSCRIPTEN__
     static constexpr GLuint64 kWaitSlice = 100'000'000;  // ns
+#endif
 
     struct Fence {
         uint64_t frame;

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/core/Jobs.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -29,7 +30,7 @@ std::shared_ptr<const AssetSource>& CurrentSource() {
 class WorkerPool {
 public:
     WorkerPool() {
-        unsigned n = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 2u);
+        unsigned n = BAR_THREADS ? std::clamp(std::thread::hardware_concurrency() / 2, 1u, 2u) : 0u;
         for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { Loop(); });
     }
     ~WorkerPool() {
@@ -42,11 +43,16 @@ public:
         for (auto& t : threads_) t.join();
     }
     void Submit(std::function<void()> job) {
+#if BAR_THREADS
         {
             std::lock_guard lock(mutex_);
             queue_.push_back(std::move(job));
         }
         cv_.notify_one();
+#else
+        // No workers in this build: the engine's job queue runs the load on the main thread.
+        Jobs::Get().Run(std::move(job));
+#endif
     }
 
 private:

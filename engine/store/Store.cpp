@@ -25,6 +25,13 @@ namespace {
 // in WAL mode it still survives a killed process (the commit is in the kernel's cache) and loses
 // only the last commits on a power cut.
 constexpr const char* kSynchronous = "PRAGMA synchronous=FULL";
+#ifdef __EMSCRIPTEN__
+// The browser's file system has no shared memory for the journal's index, and it persists whole
+// files between frames: a rollback journal leaves the save alone consistent after every commit.
+constexpr const char* kJournalMode = "delete";
+#else
+constexpr const char* kJournalMode = "wal";
+#endif
 
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
@@ -374,12 +381,14 @@ struct StoreOpener {
 
     static Failure Configure(sqlite3* db, std::string& why) {
         sqlite3_stmt* st = nullptr;
-        int rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &st, nullptr);
+        const std::string pragma = fmt::format("PRAGMA journal_mode={}", kJournalMode);
+        int rc = sqlite3_prepare_v2(db, pragma.c_str(), -1, &st, nullptr);
         if (rc == SQLITE_OK) rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
             auto mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-            if (!mode || std::string_view(mode) != "wal")
-                Log::Warning("STORE: journal mode is {} instead of wal", mode ? mode : "unknown");
+            if (!mode || std::string_view(mode) != kJournalMode)
+                Log::Warning("STORE: journal mode is {} instead of {}", mode ? mode : "unknown",
+                             kJournalMode);
         }
         sqlite3_finalize(st);
         if (rc != SQLITE_ROW) {
@@ -701,7 +710,10 @@ Status Store::Write(std::string_view key, sqlite3_stmt* st, const char* what) {
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
-    if (rc == SQLITE_DONE) return {};
+    if (rc == SQLITE_DONE) {
+        Committed();
+        return {};
+    }
     std::string message = fmt::format("STORE: write of {} \"{}\" failed: {}", what, key, sqlite3_errmsg(db_));
     Log::Error("{}", message);
     return Status::Fail(std::move(message));
@@ -734,6 +746,10 @@ Status Store::SetString(std::string_view key, std::string_view value) {
     return Write(key, set_, "string");
 }
 
+void Store::Committed() {
+    if (onCommitted_ && db_ && sqlite3_get_autocommit(db_)) onCommitted_();
+}
+
 Status Store::Exec(const char* sql) {
     if (!db_) return Status::Fail("STORE: no store");
     char* err = nullptr;
@@ -762,6 +778,7 @@ Status Store::Transaction::Commit() {
     Status s = store_.Exec("RELEASE bar_tx");
     if (!s) return s;  // still open: the destructor rolls it back
     open_ = false;
+    store_.Committed();
     return s;
 }
 

@@ -13,6 +13,7 @@
 //
 // Main thread only (the game's frame loop); do not share a Store with worker threads.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -103,6 +104,11 @@ public:
     // Installs the current store (not owned; null uninstalls). Returns the previous one.
     static Store* SetCurrent(Store* store);
 
+    // Called on the main thread after each write that reached the file as committed (a write on
+    // its own, or the outermost commit of a transaction). A file system that keeps files in memory
+    // until told to persist them (the browser's) hooks in here; one listener, empty for none.
+    void SetOnCommitted(std::function<void()> listener) { onCommitted_ = std::move(listener); }
+
     // Installs a store as the current one for a scope, then restores the previous one.
     class ScopedCurrent {
     public:
@@ -120,6 +126,8 @@ private:
     bool Prepare();
     Status Write(std::string_view key, sqlite3_stmt* bind, const char* what);
     Status Exec(const char* sql);
+    // After a successful write: tells the listener when nothing is left uncommitted.
+    void Committed();
     sqlite3_stmt* Select(std::string_view key) const;
 
     sqlite3* db_ = nullptr;
@@ -127,6 +135,7 @@ private:
     sqlite3_stmt* set_ = nullptr;
     std::string path_;
     std::string movedAside_;
+    std::function<void()> onCommitted_;
     OpenOutcome outcome_ = OpenOutcome::Opened;
 
     friend struct StoreOpener;

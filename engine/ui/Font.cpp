@@ -271,17 +271,20 @@ bool FontLibrary::LoadDefaults() {
         return Resources::IsOnDisk() ? Resources::Resolve(path) : Resources::Locate(path);
     };
     auto latin = find("fonts/NotoSans-Regular.ttf");
-    auto cjk = find("fonts/NotoSansCJK-Regular.ttc");
-    if (!latin || !cjk) {
-        Log::Error(
-            "UI: the interface fonts are missing from the asset tree (fonts/NotoSans-Regular.ttf, "
-            "fonts/NotoSansCJK-Regular.ttc)");
+    if (!latin) {
+        Log::Error("UI: the interface fonts are missing from the asset tree (fonts/NotoSans-Regular.ttf)");
         return false;
     }
+    // The CJK collections are large; a tree may leave them out (the web game fetches them only for
+    // a player who reads Japanese or Chinese), and the Latin texts still draw.
+    auto cjk = Resources::Exists("fonts/NotoSansCJK-Regular.ttc") ? find("fonts/NotoSansCJK-Regular.ttc")
+                                                                  : Result<std::string>::Fail("missing");
+    if (!cjk)
+        Log::Warning("UI: fonts/NotoSansCJK-Regular.ttc is missing; Japanese and Chinese texts draw nothing");
     auto latinBold = find("fonts/NotoSans-Bold.ttf");
-    auto cjkBold = find("fonts/NotoSansCJK-Bold.ttc");
-    Configure(latin.Value(), latinBold ? latinBold.Value() : std::string(), cjk.Value(),
-              cjkBold ? cjkBold.Value() : std::string(), 0, 2);
+    auto cjkBold = cjk ? find("fonts/NotoSansCJK-Bold.ttc") : Result<std::string>::Fail("missing");
+    Configure(latin.Value(), latinBold ? latinBold.Value() : std::string(), cjk ? cjk.Value() : std::string(),
+              cjk && cjkBold ? cjkBold.Value() : std::string(), 0, 2);
     return true;
 }
 

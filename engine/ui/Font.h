@@ -171,7 +171,7 @@ public:
                    std::string cjkBoldFile, int jpIndex, int scIndex);
     // The standard set under the asset root (fonts/NotoSans-*.ttf, fonts/NotoSansCJK-*.ttc with
     // JP at index 0 and SC at index 2), found through eng::Resources; false with a log line when
-    // the regular files are missing.
+    // the regular Latin file is missing (without the CJK files a warning, and CJK draws nothing).
     bool LoadDefaults();
     bool Configured() const { return configured_; }
 

@@ -193,6 +193,7 @@ std::shared_ptr<eng::CameraProvider> CameraSettings::CreateProvider() const {
             return std::make_shared<NoCameraProvider>();
         case Provider::Synthetic:
             return std::make_shared<eng::SyntheticCameraProvider>(synthetic);
+#if BAR_HAVE_V4L2
         case Provider::V4l2:
             return std::make_shared<eng::V4l2CameraProvider>(v4l2);
         case Provider::Auto:
@@ -201,4 +202,12 @@ std::shared_ptr<eng::CameraProvider> CameraSettings::CreateProvider() const {
     if (eng::V4l2CameraProvider::AnyCaptureDevice(v4l2.devicePath))
         return std::make_shared<eng::V4l2CameraProvider>(v4l2);
     return std::make_shared<eng::SyntheticCameraProvider>(synthetic);
+#else
+        case Provider::V4l2:
+        case Provider::Auto:
+            break;
+    }
+    // A build without webcams (the browser) has no camera unless a test pattern is asked for.
+    return std::make_shared<NoCameraProvider>();
+#endif
 }

@@ -25,6 +25,14 @@
 #include "engine/platform/SyntheticCamera.h"
 #include "engine/platform/V4l2Camera.h"
 
+// Whether this build can show the camera backdrop at all: a browser build has no camera, and
+// its settings window shows no switch for one.
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kCameraBackdropAvailable = false;
+#else
+inline constexpr bool kCameraBackdropAvailable = true;
+#endif
+
 struct CameraSettings {
     static constexpr const char* kResourcePath = "Settings/camera";
     static constexpr const char* kSaveFolderFile = "camera.json";

@@ -35,14 +35,14 @@ private:
     // Written with <=> where the type has it, so an unordered value (NaN) is never inside.
     template <class T>
     static bool Less(const T& u, const T& v) {
-        if constexpr (std::three_way_comparable<T>)
+        if constexpr (requires(const T& a, const T& b) { a <=> b; })
             return (u <=> v) < 0;
         else
             return u < v;
     }
     template <class T>
     static bool AtLeast(const T& u, const T& v) {
-        if constexpr (std::three_way_comparable<T>)
+        if constexpr (requires(const T& a, const T& b) { a <=> b; })
             return (u <=> v) >= 0;
         else
             return !(u < v);

@@ -72,7 +72,10 @@ public:
     float WeightSum() const { return pSum; }
 
 private:
-    int SourceCount() const { return int(std::ranges::distance(source)); }
+    // Spelled with begin and end: the browser build's C++ library has no std::ranges::distance.
+    int SourceCount() const {
+        return int(std::distance(std::ranges::begin(source), std::ranges::end(source)));
+    }
 
     void Rebalance(int k) {
         if (m_count < 2) return;

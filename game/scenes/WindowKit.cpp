@@ -6,6 +6,7 @@
 #include "engine/render/Render.h"
 #include "game/ads/AdsController.h"
 #include "game/audio/AudioComponent.h"
+#include "game/camera/CameraSettings.h"
 #include "game/layout/AboveBanner.h"
 #include "game/localization/LoomLocalizeMe.h"
 #include "game/progress/daily/PopupDailyReward.h"
@@ -339,6 +340,7 @@ SettingsManager* SettingsWindow(Node* layer) {
     };
     float y = -230;
     for (const Row& row : rows) {
+        if (row.button == &settings->settingsCamera && !kCameraBackdropAvailable) continue;
         Node* label = n->CreateChild(std::string(row.name) + " Label");
         UiRect(label, {0, 1}, {480, 150}, {70, y + 75});
         Label(label, 52, kInk, eng::TextAnchor::MiddleLeft, true, row.key);

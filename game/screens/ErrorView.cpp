@@ -43,7 +43,10 @@ void ErrorView::Show(const std::exception_ptr& error, const std::string& source)
         type = Demangled(typeid(e).name());
         message = e.what();
     } catch (...) {
+#ifndef __EMSCRIPTEN__
+        // The browser build's exceptions cannot name a thrown type that is not a std::exception.
         if (const std::type_info* t = abi::__cxa_current_exception_type()) type = Demangled(t->name());
+#endif
     }
     Put(errorType, type);
     Put(errorSource, source);

@@ -152,6 +152,7 @@ TEST(RoutineTest, ThousandWaitingRoutinesAdvanceTogether) {
 }
 
 TEST(MainThreadQueueTest, PostsFromOtherThreadsRunInTheFrameAndSkipDeadOwners) {
+    if (!BAR_THREADS) GTEST_SKIP() << "this build has no other threads";
     Engine engine;
     MainThreadQueue::Get().Clear();
     Node* alive = engine.CreateNode("alive");

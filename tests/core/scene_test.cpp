@@ -44,6 +44,7 @@ protected:
 }  // namespace
 
 TEST_F(SceneTest, HeldLoadsStayAtNineTenthsAndActivateInOrder) {
+    if (!BAR_THREADS) GTEST_SKIP() << "holding a load needs a worker to hold it on";
     gate = false;
     auto a = engine.Scenes().LoadSceneAsync(1, LoadSceneMode::Single);
     auto b = engine.Scenes().LoadSceneAsync(2, LoadSceneMode::Additive);

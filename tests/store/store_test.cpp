@@ -196,6 +196,36 @@ TEST(Store, TransactionsCommitAllOrNothing) {
     EXPECT_EQ(store->GetInt("Lock_Glass_3", -1), 0);
 }
 
+// The listener hears of a write when it is in the file as committed: a write on its own at once,
+// writes inside a transaction only at the outermost commit, a rolled-back or failed one never.
+TEST(Store, TheCommitListenerHearsOfEachCommittedWriteOnly) {
+    TempDir dir;
+    auto store = Store::OpenFolder(dir.Path());
+    int heard = 0;
+    store->SetOnCommitted([&heard] { ++heard; });
+    ASSERT_TRUE(store->SetInt("Coins", 10));
+    EXPECT_EQ(heard, 1);
+    EXPECT_FALSE(store->SetFloat("Volume", std::nanf("")));
+    EXPECT_EQ(heard, 1) << "a refused write is not committed";
+    {
+        Store::Transaction tx(*store);
+        store->SetInt("Coins", 0);
+    }
+    EXPECT_EQ(heard, 1) << "a rolled-back transaction is not committed";
+    {
+        Store::Transaction outer(*store);
+        store->SetInt("Coins", 5);
+        {
+            Store::Transaction inner(*store);
+            store->SetInt("Lock_Glass_3", 0);
+            EXPECT_TRUE(inner.Commit());
+        }
+        EXPECT_EQ(heard, 1) << "nothing is in the file before the outermost commit";
+        EXPECT_TRUE(outer.Commit());
+    }
+    EXPECT_EQ(heard, 2);
+}
+
 // A writer killed with SIGKILL in the middle of a stream of writes keeps every write that had
 // returned: the child reports each returned write through a pipe before going on.
 TEST(Store, KilledWriterLosesNoReturnedWrite) {

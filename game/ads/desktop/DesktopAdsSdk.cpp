@@ -4,10 +4,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include "engine/core/MainThreadQueue.h"
 
@@ -15,6 +17,7 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
+#if BAR_THREADS
 // The SDK's own thread: runs tasks at their due time, in the order they were scheduled when due
 // together. Shared by the SDK and its ads, so an ad that outlives the SDK schedules nothing.
 class Dispatcher {
@@ -103,6 +106,94 @@ private:
     bool running_ = false;
     std::thread thread_;  // last: it starts once everything above exists
 };
+
+#else
+// Without threads the same schedule runs on the main thread: while tasks wait, a look through the
+// main-thread queue each frame runs the ones that are due, in the order they were scheduled.
+class Dispatcher {
+public:
+    Dispatcher() : s_(std::make_shared<Shared>()) {}
+    ~Dispatcher() { Stop(); }
+
+    void After(double seconds, std::function<void()> task) {
+        bool start = false;
+        {
+            std::lock_guard lock(s_->mutex);
+            if (s_->stop) return;
+            auto due = s_->Now() + std::chrono::duration_cast<SteadyClock::duration>(
+                                       std::chrono::duration<double>(std::max(0.0, seconds)));
+            s_->tasks.emplace(due, std::move(task));
+            start = !std::exchange(s_->looking, true);
+        }
+        if (start) Look(s_);
+    }
+
+    void Stop() {
+        std::lock_guard lock(s_->mutex);
+        s_->stop = true;
+        s_->tasks.clear();
+    }
+
+    // Runs here what the threaded SDK would have waited for: with real time every task.
+    void WaitIdle() { RunDue(*s_, true); }
+
+    void UseManualTime() {
+        std::lock_guard lock(s_->mutex);
+        if (!s_->manualNow) s_->manualNow = SteadyClock::now();
+    }
+
+    void AdvanceManualTime(double seconds) {
+        std::lock_guard lock(s_->mutex);
+        if (!s_->manualNow) return;
+        *s_->manualNow += std::chrono::duration_cast<SteadyClock::duration>(
+            std::chrono::duration<double>(std::max(0.0, seconds)));
+    }
+
+private:
+    struct Shared {
+        std::mutex mutex;
+        std::optional<SteadyClock::time_point> manualNow;
+        std::multimap<SteadyClock::time_point, std::function<void()>> tasks;
+        bool stop = false;
+        bool looking = false;  // a look is queued
+        SteadyClock::time_point Now() const { return manualNow ? *manualNow : SteadyClock::now(); }
+    };
+
+    static void Look(const std::weak_ptr<Shared>& weak) {
+        eng::MainThreadQueue::Get().Post([weak] {
+            auto s = weak.lock();
+            if (!s) return;
+            RunDue(*s, false);
+            std::unique_lock lock(s->mutex);
+            s->looking = !s->stop && !s->tasks.empty();
+            if (s->looking) {
+                lock.unlock();
+                Look(weak);
+            }
+        });
+    }
+
+    // everything: with real time, tasks not yet due run too (WaitIdle's promise).
+    static void RunDue(Shared& s, bool everything) {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::lock_guard lock(s.mutex);
+                if (s.stop || s.tasks.empty()) return;
+                auto first = s.tasks.begin();
+                bool due = first->first <= s.Now() || (everything && !s.manualNow);
+                if (!due) return;
+                task = std::move(first->second);
+                s.tasks.erase(first);
+            }
+            task();
+        }
+    }
+
+    std::shared_ptr<Shared> s_;
+};
+
+#endif
 
 struct Outcome {
     double latency = 0;

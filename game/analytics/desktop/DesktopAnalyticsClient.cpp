@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/resources/Resources.h"
 #include "game/foundation/JsonText.h"
 
@@ -103,6 +104,7 @@ void DesktopAnalyticsClient::CheckAndFixDependenciesAsync(std::function<void(Dep
     auto wait = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(settings_.readyLatencySeconds));
     DependencyStatus status = settings_.dependencyStatus;
+#if BAR_THREADS
     checks_.emplace_back([this, wait, status, done = std::move(done)] {
         {
             std::unique_lock lock(mutex_);
@@ -112,6 +114,28 @@ void DesktopAnalyticsClient::CheckAndFixDependenciesAsync(std::function<void(Dep
         }
         if (done) done(status);
     });
+#else
+    // No threads: the answer comes from the main-thread queue, looked at once a frame until the
+    // latency has passed; a client destroyed meanwhile answers nothing.
+    auto due = std::chrono::steady_clock::now() + wait;
+    std::weak_ptr<bool> alive = alive_;
+    auto check = std::make_shared<std::function<void()> >();
+    *check = [this, alive, due, status, done = std::move(done), check]() mutable {
+        if (alive.expired()) return;
+        if (std::chrono::steady_clock::now() < due) {
+            eng::MainThreadQueue::Get().Post([check] { (*check)(); });
+            return;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            available_ = status == DependencyStatus::Available;
+            if (available_ && !app_) app_ = std::make_shared<AnalyticsApp>(AnalyticsApp{"desktop"});
+        }
+        if (done) done(status);
+        *check = nullptr;  // the closure held itself; this lets it go
+    };
+    eng::MainThreadQueue::Get().Post([check] { (*check)(); });
+#endif
 }
 
 std::shared_ptr<AnalyticsApp> DesktopAnalyticsClient::DefaultInstance() {

@@ -6,6 +6,7 @@
 //   { "readyLatencySeconds": 0.25, "dependencyStatus": "Available" }
 #include <condition_variable>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -58,4 +59,6 @@ private:
     bool available_ = false;
     std::shared_ptr<AnalyticsApp> app_;
     std::vector<std::thread> checks_;
+    // Without threads the answers wait in the main-thread queue; they answer only while this lives.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

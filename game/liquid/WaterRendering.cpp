@@ -175,7 +175,7 @@ void RenderWaterTextures(const WaterRenderSetup& setup, const WaterRenderTexture
 }
 
 std::shared_ptr<eng::RenderTexture> EngineTexturePool::Get(int w, int h) {
-    return eng::RenderTexture::GetTemporary(w, h);
+    return eng::RenderTexture::GetTemporary(PooledTextureSize(w), PooledTextureSize(h));
 }
 
 void EngineTexturePool::Release(const std::shared_ptr<eng::RenderTexture>& rt) {

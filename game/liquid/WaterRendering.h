@@ -13,6 +13,7 @@
 // so a draw that cannot render leaves the previous textures set and in use. A texture taken off
 // the material goes back to the pool only once the GPU has finished every frame that may read it,
 // so the next render never draws into a texture a queued frame still samples.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -130,7 +131,18 @@ private:
     Render none_;
 };
 
-// The engine's pool (RenderTexture::GetTemporary) and the current device's frames.
+// The size a render of `size` pixels is asked of the pool at: the next multiple of
+// kPooledTextureStep. The part of the liquid on screen changes by a pixel or two nearly every frame
+// while the glass turns or fills; asked at its exact size the pool would make a new texture each
+// frame and keep every one of them for seconds. The projection still maps the box onto the whole
+// texture, so a slightly larger one only holds a few more pixels per unit.
+inline constexpr int kPooledTextureStep = 32;
+inline int PooledTextureSize(int size) {
+    return (std::max(size, 1) + kPooledTextureStep - 1) / kPooledTextureStep * kPooledTextureStep;
+}
+
+// The engine's pool (RenderTexture::GetTemporary, at PooledTextureSize) and the current device's
+// frames.
 class EngineTexturePool : public WaterTexturePool {
 public:
     std::shared_ptr<eng::RenderTexture> Get(int w, int h) override;

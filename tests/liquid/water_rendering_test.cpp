@@ -259,7 +259,7 @@ TEST_F(WaterRenderingTest, TheLiquidSamplesARenderOfWhatLiesBehindIt) {
     ASSERT_NE(draw, nullptr);
     auto rt = liquid->RefractionRenderTexture();
     ASSERT_NE(rt, nullptr);
-    EXPECT_EQ(rt->Width(), 410);
+    EXPECT_EQ(rt->Width(), 416);  // the box's 410 pixels, asked of the pool at its next step
     // The hidden camera drew the sprite behind into the texture, before the liquid was drawn.
     bool behindInTexture = false;
     for (const eng::RecordedDraw& d : device->Draws()) {
@@ -295,6 +295,21 @@ TEST_F(WaterRenderingTest, TheLiquidSamplesARenderOfWhatLiesBehindIt) {
     Steps(1);
     EXPECT_NE(liquid->RefractionRenderTexture(), nullptr);
     EXPECT_NE(liquid->WaterCameraNode(), nullptr);
+}
+
+TEST_F(WaterRenderingTest, ALiquidRisingAPixelAFrameKeepsUsingTheSameFewTextures) {
+    // Rising from below the screen's edge: the part on screen, and so the render's exact size,
+    // grows every frame.
+    liquid->node().SetPosition({0, -6.4f, 0});
+    Steps(1);
+    const float pixel = 2 * viewer->orthographicSize / 1280;
+    for (int i = 0; i < 120; ++i) {
+        liquid->node().SetPosition({0, -6.4f + pixel * float(i), 0});
+        Steps(1);
+    }
+    // 120 sizes in steps of 32 pixels: a few textures for each step, not one a frame (at the
+    // exact sizes the pool held over a hundred).
+    EXPECT_LE(Renderer().PooledTextures(), 16u);
 }
 
 TEST_F(WaterRenderingTest, ADrawThatCannotRenderKeepsTheTexturesTheMaterialSamples) {

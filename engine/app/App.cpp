@@ -1,5 +1,6 @@
 #include "engine/app/App.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -18,6 +19,7 @@
 
 #include "engine/app/InputBridge.h"
 #include "engine/app/ScriptTargets.h"
+#include "engine/core/Jobs.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Accelerometer.h"
@@ -266,9 +268,14 @@ bool App::Frame() {
         return true;
     }
     if (!options_.fps) pacer_->SetTargetHz(TargetRate());  // the game may ask for another rate
+    // A load handed to the workers last frame is done before this one, however slow the machine.
+    if (options_.waitJobs) Jobs::Get().WaitIdle();
+    auto& renderer = engine_->GetSystem<Renderer>();
+    renderer.SetDrawing(DrawsFrame(dt));
+    const long long drawnBefore = renderer.FrameIndex();
     engine_->Frame(dt);  // the renderer clears, letterboxes and draws in the Render phase
     TakeScreenshots(engine_->GetClock().UnscaledTime());
-    Present();
+    Present(renderer.FrameIndex() != drawnBefore);
     if (engine_->FrameCount() == 1) {
 #ifdef __EMSCRIPTEN__
         // From the page's navigation: the download, the compile and the preloaded assets included.
@@ -431,7 +438,8 @@ void App::PumpEvents() {
     }
 }
 
-void App::Present() {
+void App::Present(bool drawn) {
+    if (!drawn) return;  // pictures asked for wait for the next frame, which is drawn
     for (auto& file : pendingShots_) {
         int w, h;
         auto px = ReadPixels(w, h);
@@ -444,6 +452,23 @@ void App::Present() {
     pacer_->BeforePresent();
     SDL_GL_SwapWindow(window_);
     pacer_->AfterPresent();
+}
+
+void App::RequestScreenshot(std::string file) {
+    pendingShots_.push_back(std::move(file));
+    // Asked for before this frame is drawn, the picture is of this frame even if --draw-every
+    // would leave it out; asked for later, of the next frame, which is drawn for it.
+    if (engine_) engine_->GetSystem<Renderer>().SetDrawing(true);
+}
+
+bool App::DrawsFrame(float dt) const {
+    if (options_.drawEvery <= 1 || engine_->FrameCount() % options_.drawEvery == 0 || !pendingShots_.empty())
+        return true;
+    // The clock's own arithmetic, so the frame a screenshot is taken at is the one drawn.
+    const Clock& clock = engine_->GetClock();
+    const float end = clock.UnscaledTime() + std::min(std::max(dt, 0.0f), clock.maximumDeltaTime);
+    return std::any_of(timedShots_.begin(), timedShots_.end(),
+                       [end](const ScreenshotRequest& shot) { return end + 1e-4f >= shot.time; });
 }
 
 void App::TakeScreenshots(float time) {

@@ -61,7 +61,7 @@ public:
     // Ends the loop after the current frame.
     void Quit() { quit_ = true; }
     // Writes the next presented frame to a PNG.
-    void RequestScreenshot(std::string file) { pendingShots_.push_back(std::move(file)); }
+    void RequestScreenshot(std::string file);
     // Reads the current back buffer into RGBA rows, top row first.
     std::vector<unsigned char> ReadPixels(int& w, int& h) const;
 
@@ -84,7 +84,11 @@ private:
     // The asset tree: a folder, an archive (--assets FILE), or on Android the package's assets.
     void UseAssets();
     void PumpEvents();
-    void Present();
+    // Shows the frame drawn; `drawn` false (a frame --draw-every left out) swaps nothing.
+    void Present(bool drawn);
+    // Whether this frame is drawn: always, unless --draw-every leaves it out and no screenshot
+    // falls due at its end.
+    bool DrawsFrame(float dt) const;
     void TakeScreenshots(float time);
     void StartPacing();
     double TargetRate() const;

@@ -51,7 +51,13 @@ const char* Options::Usage() {
            "  --heap-stats S        log the live heap every S seconds of real time and at exit (on\n"
            "                        stderr too), for the soak's leak check\n"
            "  --fake-time T         the calendar clock starts at T (UTC, 2026-12-24T20:00:00Z) and runs\n"
-           "                        on from there, for replays of what waits for days\n";
+           "                        on from there, for replays of what waits for days\n"
+           "  --draw-every N        with --headless and --fixed-dt: draw one frame in N, and every\n"
+           "                        frame a screenshot is taken (the game itself runs every frame);\n"
+           "                        long replays in tests spend most of their time drawing\n"
+           "  --wait-jobs           with --headless and --fixed-dt: each frame first waits for the\n"
+           "                        background jobs handed in before it (loads, decodes), so a\n"
+           "                        replay reaches the same frames on a fast or a busy machine\n";
 }
 
 Result<Options> Options::Parse(int argc, const char* const* argv) {
@@ -126,6 +132,13 @@ Result<Options> Options::Parse(int argc, const char* const* argv) {
             if (!value(v) || !ParseFloat(v, f) || f <= 0 || f > 3600)
                 return Result<Options>::Fail("--heap-stats needs seconds in (0, 3600]");
             o.heapStatsSeconds = f;
+        } else if (a == "--draw-every") {
+            long long n;
+            if (!value(v) || !ParseInt(v, n) || n < 1 || n > 60)
+                return Result<Options>::Fail("--draw-every needs a number of frames from 1 to 60");
+            o.drawEvery = int(n);
+        } else if (a == "--wait-jobs") {
+            o.waitJobs = true;
         } else if (a == "--fake-time") {
             std::optional<WallClock::TimePoint> t;
             if (!value(v) || !(t = WallClock::ParseIso8601(v)))
@@ -135,6 +148,11 @@ Result<Options> Options::Parse(int argc, const char* const* argv) {
             return Result<Options>::Fail("unknown option " + a);
         }
     }
+    // A window shows every frame, and real time has no frames to leave out.
+    if (o.drawEvery > 1 && (!o.headless || !o.fixedDt))
+        return Result<Options>::Fail("--draw-every needs --headless and --fixed-dt");
+    if (o.waitJobs && (!o.headless || !o.fixedDt))
+        return Result<Options>::Fail("--wait-jobs needs --headless and --fixed-dt");
     return o;
 }
 

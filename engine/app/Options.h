@@ -33,6 +33,8 @@ struct Options {
     bool vsync = true;            // --no-vsync: pace by sleeping even where the swap could
     float frameStatsSeconds = 0;  // --frame-stats S: log the frame times every S seconds
     float heapStatsSeconds = 0;   // --heap-stats S: log the live heap every S seconds (for the soak)
+    int drawEvery = 1;            // --draw-every N: a headless fixed-step run draws one frame in N
+    bool waitJobs = false;        // --wait-jobs: each frame of such a run waits for the jobs before it
     // --fake-time T: the calendar clock starts at T (ISO 8601 UTC) instead of the system time
     std::optional<WallClock::TimePoint> fakeTime;
     bool help = false;

@@ -267,6 +267,7 @@ void Renderer::RenderCamera(Camera& camera) {
 }
 
 void Renderer::Render() {
+    if (!drawing_) return;
     ++frame_;
     lastDraws_ = 0;
     device_->BeginFrame(drawableW_, drawableH_);

@@ -98,6 +98,9 @@ public:
     void Track(std::shared_ptr<TextureRequest> request);
 
     long long FrameIndex() const { return frame_; }
+    // Off: the next Render phases draw nothing and count no frame (a headless run that leaves
+    // frames out, App's --draw-every). The game still runs those frames.
+    void SetDrawing(bool on) { drawing_ = on; }
     // Draws and merged items of the last frame.
     int LastDrawCount() const { return lastDraws_; }
 
@@ -128,6 +131,7 @@ private:
     std::vector<std::unique_ptr<DrawList>> lists_;  // one per nesting level of camera renders
     uint64_t registrations_ = 0;
     long long frame_ = 0;
+    bool drawing_ = true;
     int nested_ = 0;
     int lastDraws_ = 0;
     bool inFrame_ = false;

@@ -15,6 +15,7 @@
 #include "engine/app/Options.h"
 #include "engine/app/Script.h"
 #include "engine/core/Core.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "tests/platform/TempDir.h"
 #include "tests/render/GlContext.h"
@@ -57,14 +58,27 @@ TEST(Screenshot, AWriteThatFailsIsReportedAsFailed) {
     }
 }
 
-// Counts the frames the program runs.
+// Counts the frames the program runs and the ones it draws. Each frame clears the screen to a red
+// of its own number, so a picture tells which frame it shows; `shootAt` asks for a picture of
+// that frame from inside it (as a test probe does).
 struct FrameCounter : eng::Component {
-    static int frames;
+    static int frames, drawn, shootAt;
+    static eng::App* app;
+    static std::string shotFile;
 
 protected:
-    void Update() override { ++frames; }
+    void Update() override {
+        ++frames;
+        eng::Renderer::Current()->clearColor = eng::Color(float(frames) / 255.0f, 0, 0, 1);
+        if (frames == shootAt) app->RequestScreenshot(shotFile);
+    }
+    void LateUpdate() override { drawn = int(eng::Renderer::Current()->FrameIndex()); }
 };
 int FrameCounter::frames = 0;
+int FrameCounter::drawn = 0;
+int FrameCounter::shootAt = 0;
+eng::App* FrameCounter::app = nullptr;
+std::string FrameCounter::shotFile;
 
 int RunProgram(std::vector<std::string> args, const std::string& saveDir) {
     args.insert(args.begin(),
@@ -74,6 +88,7 @@ int RunProgram(std::vector<std::string> args, const std::string& saveDir) {
     argv.push_back(nullptr);
     FrameCounter::frames = 0;
     eng::App app;
+    FrameCounter::app = &app;
     eng::GameDef def;
     def.setup = [](eng::App&) {
         testgl::PinDriverLibraries();  // Mesa's leftovers stay nameable for the leak suppressions
@@ -103,6 +118,49 @@ TEST(Program, FramesAndScreenshotsAreWhatTheCommandLineAsks) {
         EXPECT_EQ(FrameCounter::frames, r.frames);
     }
     EXPECT_TRUE(std::filesystem::is_regular_file(dir.Path() + "/shot.png"));
+}
+
+// The red of the picture's first pixel: the number of the frame it shows.
+int PicturedFrame(const std::string& file) {
+    std::string bytes = ReadFile(file);
+    auto image = eng::DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    return image && !image->rgba.empty() ? image->rgba[0] : -1;
+}
+
+// --draw-every leaves frames undrawn but runs the game every frame, and a frame that is pictured,
+// by the command line or from inside the game, is drawn all the same. Both replay options need a
+// headless fixed-step run.
+TEST(Program, DrawEveryLeavesOutFramesButNeverOnesPictured) {
+    testutil::TempDir dir;
+    std::string save = dir.Path() + "/save", timed = dir.Path() + "/timed.png";
+    FrameCounter::shotFile = dir.Path() + "/asked.png";
+    FrameCounter::shootAt = 7;
+    // Frames 1, 5 and 9 are drawn as one in four; the one ending at 0.12 s is the sixth.
+    EXPECT_EQ(RunProgram({"--frames", "10", "--draw-every", "4", "--screenshot", "0.12:" + timed}, save), 0);
+    EXPECT_EQ(FrameCounter::frames, 10);
+    EXPECT_EQ(FrameCounter::drawn, 5) << "frames 1, 5, 6, 7 and 9";
+    EXPECT_EQ(PicturedFrame(timed), 6);
+    EXPECT_EQ(PicturedFrame(FrameCounter::shotFile), 7);
+    FrameCounter::shootAt = 0;
+
+    struct Row {
+        std::vector<std::string> args;
+        bool ok;
+    } rows[] = {
+        {{"--headless", "--fixed-dt", "0.02", "--draw-every", "8"}, true},
+        {{"--headless", "--fixed-dt", "0.02", "--draw-every", "0"}, false},
+        {{"--headless", "--draw-every", "8"}, false},
+        {{"--fixed-dt", "0.02", "--draw-every", "8"}, false},
+        {{"--fixed-dt", "0.02", "--draw-every", "1"}, true},
+        {{"--headless", "--fixed-dt", "0.02", "--wait-jobs"}, true},
+        {{"--headless", "--wait-jobs"}, false},
+    };
+    for (const Row& r : rows) {
+        std::vector<const char*> argv{"cocktailbar"};
+        for (const auto& a : r.args) argv.push_back(a.c_str());
+        argv.push_back(nullptr);
+        EXPECT_EQ(bool(eng::Options::Parse(int(argv.size()) - 1, argv.data())), r.ok) << r.args.back();
+    }
 }
 
 // Numbers are checked against float's range, not double's: 1e100 is a finite double but would be

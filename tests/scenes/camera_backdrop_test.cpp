@@ -77,9 +77,11 @@ TEST(CameraBackdrop, TheLiquidBendsTheCameraPictureBehindIt) {
                                                "2.5 tap Close Settings Button\n";
     std::string save = (dir / "save").string(), script = (dir / "camera_on.script").string();
     std::string shot = "4.5:" + (dir / "camera_on.png").string();
-    ASSERT_EQ(gamerun::Run({"--headless", "--fixed-dt", "0.0166667", "--frames", "290", "--assets",
-                            BAR_TEST_ASSET_ROOT, "--save-dir", save, "--script", script, "--scene", "play",
-                            "--seed", "7", "--screenshot", shot}),
+    // Every frame drawn: the camera's pictures come in real time, and a frame that takes as long as
+    // drawing one keeps the stripes where the reference picture has them.
+    ASSERT_EQ(gamerun::Run({"--headless", "--fixed-dt", "0.0166667", "--draw-every", "1", "--frames", "290",
+                            "--assets", BAR_TEST_ASSET_ROOT, "--save-dir", save, "--script", script,
+                            "--scene", "play", "--seed", "7", "--screenshot", shot}),
               0);
     Picture p = ReadPng(dir / "camera_on.png");
     ASSERT_EQ(p.w, 540) << "no screenshot";

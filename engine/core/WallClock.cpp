@@ -15,7 +15,7 @@ struct Fake {
     std::chrono::steady_clock::time_point since{};
 };
 
-Fake& State() {
+Fake& FakeState() {
     static Fake fake;
     return fake;
 }
@@ -43,7 +43,7 @@ bool Expect(std::string_view s, size_t& at, char c) {
 }  // namespace
 
 WallClock::TimePoint WallClock::Now() {
-    Fake& f = State();
+    Fake& f = FakeState();
     {
         std::lock_guard lock(f.mutex);
         if (f.on)
@@ -54,7 +54,7 @@ WallClock::TimePoint WallClock::Now() {
 }
 
 void WallClock::SetFake(TimePoint start) {
-    Fake& f = State();
+    Fake& f = FakeState();
     std::lock_guard lock(f.mutex);
     f.on = true;
     f.start = start;
@@ -62,13 +62,13 @@ void WallClock::SetFake(TimePoint start) {
 }
 
 void WallClock::Reset() {
-    Fake& f = State();
+    Fake& f = FakeState();
     std::lock_guard lock(f.mutex);
     f.on = false;
 }
 
 bool WallClock::IsFake() {
-    Fake& f = State();
+    Fake& f = FakeState();
     std::lock_guard lock(f.mutex);
     return f.on;
 }

@@ -26,10 +26,6 @@ bool InList(const IngredientData::UnitList& list, const IngredientData::Unit* un
     return list && std::find(list->begin(), list->end(), unit) != list->end();
 }
 
-void Quest(QuestType type) {
-    if (QuestManager* q = QuestManager::Instance()) q->RegisterProgress(type, 1);
-}
-
 bool MixerHit(eng::Collider2D& c) {
     ToolsManager* tools = ToolsManager::Instance();
     return tools && tools->CheckForMixerHit(&c);
@@ -80,10 +76,10 @@ Floater* DrinkController::MakeAddition(const IngredientData::Unit& unit) {
     const char* group = nullptr;
     if (IngredientData* data = IngredientData::Instance()) {
         if (InList(data->QueryFruits(), &unit)) {
-            Quest(QuestType::AddFruits);
+            QuestManager::Count(QuestType::AddFruits);
             group = "Fruit";
         } else if (InList(data->QueryIces(), &unit)) {
-            Quest(QuestType::AddIceCubes);
+            QuestManager::Count(QuestType::AddIceCubes);
             group = "Ice";
         } else if (InList(data->QueryStraws(), &unit)) {
             group = "Straw";
@@ -280,7 +276,7 @@ void DrinkController::PayOut() {
     if (MoneyManager* money = MoneyManager::Instance()) money->RegisterChange(coins);
     eng::Log::Info("DRINK: paid {} coins for {} additions", coins, pouredTotal);
     ResetState();
-    Quest(QuestType::Drink);
+    QuestManager::Count(QuestType::Drink);
     AnalyticsManager::Send(AnalyticsManager::Event::Drink);
     OnDrinkPaid.Emit(coins);
     if (LiquidManager* lm = Liquid()) lm->AskForMinigame();

@@ -36,10 +36,6 @@ void Play(const eng::Ref<AudioComponent>& sound) {
     if (AudioComponent* s = sound.Get()) s->Execute();
 }
 
-void Quest(QuestType type) {
-    if (QuestManager* q = QuestManager::Instance()) q->RegisterProgress(type, 1);
-}
-
 bool LiquidVisible() {
     LiquidManager* lm = LiquidManager::Instance();
     return lm && lm->IsWaterVisible();
@@ -175,7 +171,7 @@ void ToolsManager::LaunchMixer() {
         isMixing_ = false;
         if (eng::Collider2D* c = mixerCollider.Get()) c->SetEnabled(false);
         SetFlow(std::nullopt, 90.0f);
-        if (LiquidVisible()) Quest(QuestType::Mix);
+        if (LiquidVisible()) QuestManager::Count(QuestType::Mix);
         Finished();
     });
 }
@@ -265,7 +261,7 @@ void ToolsManager::HideShaker() {
     });
     seq.InsertCallback(0.5f, [this] { Finished(); });
     Play(hideShakerAudio);
-    if (LiquidVisible()) Quest(QuestType::Shake);
+    if (LiquidVisible()) QuestManager::Count(QuestType::Shake);
 }
 
 void ToolsManager::OnDestroy() {

@@ -219,7 +219,7 @@ void MinigamesManager::WinCurrentMinigame() {
     Schedule().RegisterWin();
     PayReward();
     if (PopupView* victory = victoryPopupView.Get()) victory->Show();
-    if (QuestManager* q = QuestManager::Instance()) q->RegisterProgress(QuestType::Minigames, 1);
+    QuestManager::Count(QuestType::Minigames);
 }
 
 void MinigamesManager::PayReward() {

@@ -19,10 +19,6 @@
 
 namespace {
 
-void Count(QuestType type) {
-    if (QuestManager* q = QuestManager::Instance()) q->RegisterProgress(type, 1);
-}
-
 bool Contains(const std::shared_ptr<const std::vector<IngredientData::Unit*>>& list, const void* unit) {
     return list && std::find(list->begin(), list->end(), unit) != list->end();
 }
@@ -180,9 +176,9 @@ BarItem* BarManager::AddIngredientToBar(IngredientData::Unit& unit, eng::Node* p
         IngredientData* data = IngredientData::Instance();
         if (!data) return;
         if (Contains(data->AllFruits(), u))
-            Count(QuestType::BuyFruit);
+            QuestManager::Count(QuestType::BuyFruit);
         else if (Contains(data->QueryStraws(), u))
-            Count(QuestType::BuyStraw);
+            QuestManager::Count(QuestType::BuyStraw);
     });
     WireClick(
         *card, unit, MiscPopup::Case::UnlockAddition, price,
@@ -201,7 +197,7 @@ BarItem* BarManager::AddGlassToBar(GlassData::Unit& unit, eng::Node* parent, int
     eng::Ref<BarItem> cardRef(card);
     unit.OnSetLock.Connect(card, [cardRef](bool locked) {
         if (BarItem* c = cardRef.Get()) c->SetIsLocked(locked);
-        if (!locked) Count(QuestType::BuyGlass);
+        if (!locked) QuestManager::Count(QuestType::BuyGlass);
     });
     eng::Ref<BarManager> self(this);
     GlassData::Unit* u = &unit;
@@ -245,7 +241,7 @@ BarItem* BarManager::AddStickerToBar(StickerData::Unit& unit, eng::Node* parent,
         StickerData* data = StickerData::Instance();
         const auto& regular = data ? data->QueryRegular() : nullptr;
         if (regular && std::find(regular->begin(), regular->end(), u) != regular->end())
-            Count(QuestType::BuySticker);
+            QuestManager::Count(QuestType::BuySticker);
     });
     eng::Ref<BarManager> self(this);
     MarkStickerSelected.Connect(card, [self, cardRef, u](const StickerData::Unit* marked) {

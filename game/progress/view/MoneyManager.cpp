@@ -63,6 +63,6 @@ void MoneyManager::OfferRewardedAds() {
 
 void MoneyManager::RegisterRewardForAds() {
     CoinBalance::RegisterRewardForAds();
-    if (QuestManager* q = QuestManager::Instance()) q->RegisterProgress(QuestType::VideoAds, 1);
+    QuestManager::Count(QuestType::VideoAds);
     if (AudioComponent* a = rewardAudio.Get()) a->Execute();
 }

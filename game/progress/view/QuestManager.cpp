@@ -12,6 +12,10 @@ QuestManager* QuestManager::Instance() {
     return lookup.Get();
 }
 
+void QuestManager::Count(QuestType questType) {
+    if (QuestManager* q = Instance()) q->RegisterProgress(questType, 1);
+}
+
 void QuestManager::Awake() {
     Load();
 }

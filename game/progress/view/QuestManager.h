@@ -19,6 +19,8 @@ public:
 
     // The live manager of the loaded scenes, or null (reporters then count nothing).
     static QuestManager* Instance();
+    // One action of a type, reported to the live manager if there is one (the reporters' call).
+    static void Count(QuestType questType);
     // Reports progressDelta actions of a type, with the parameter 0.
     void RegisterProgress(QuestType questType, int progressDelta);
     // Reports progressDelta actions of a type whose quests may carry a parameter.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -75,9 +76,16 @@ protected:
         RippleSurfaceKit::RippleSurface* body = liquid.Get();
         block_.SetFloat(kSeeThrough, body && body->renderRefraction ? 0.0f : seeThrough);
         renderer->SetPropertyBlock(block_);
+        // The mask spans the glass's picture and the shader throws away every pixel outside it,
+        // but a software driver runs the whole shader for a discarded pixel too: the body is cut
+        // to the picture's box before it is drawn, which leaves under half of its pixels.
+        std::optional<eng::Rect> box;
+        if (auto* glass = p->GetComponent<eng::SpriteRenderer>()) box = glass->WorldBounds();
+        renderer->SetClipRect(box);
         if (eng::MeshRenderer* b = back.Get()) {
             block_.SetFloat(kSeeThrough, 0);  // the back layer is never clear
             b->SetPropertyBlock(block_);
+            b->SetClipRect(box);
         }
     }
 

@@ -434,6 +434,8 @@ Rig Build(eng::Scene& scene, const Options& options) {
     material->SetFloat("_DepthTint", options.depthTint);
     material->SetFloat("_DepthRange", options.depthRange / kLiquidSize);
     material->SetFloat("_SeeThrough", options.seeThrough);
+    // Read by the liquid when it is made, as the scene's choice of what its material shows.
+    if (options.reflection) material->EnableKeyword("Water2D_Reflection");
     mr->SetSharedMaterial(material);
     // The drink is drawn in two layers about what floats in it: an opaque back layer hides the
     // bar behind the glass, and the front layer, clearer near the surface, lets the floaters'

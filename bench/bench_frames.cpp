@@ -172,6 +172,11 @@ int RunGame(std::vector<std::string> args, SessionRecord* record) {
 
 void PlaySession(benchmark::State& state, bool cameraOn) {
     const int w = int(state.range(0)), h = int(state.range(1));
+    // Without its pictures the session still plays through, and would time a screen of nothing.
+    if (std::error_code ec; !std::filesystem::is_directory(std::filesystem::path(FindAssets()) / "Art", ec)) {
+        state.SkipWithError("no art in the asset tree (build bar_assets or set BAR_ASSETS)");
+        return;
+    }
     eng::Log::SetConsoleEnabled(false);
     std::string save = TempFolder();
     SessionRecord record;

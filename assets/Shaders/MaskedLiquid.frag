@@ -36,8 +36,8 @@ void main() {
     vec2 m = vec2(dot(_MaskU.xy, v_world) + _MaskU.z, dot(_MaskV.xy, v_world) + _MaskV.z);
     float inside = step(0.0, m.x) * step(m.x, 1.0) * step(0.0, m.y) * step(m.y, 1.0);
     // The body is far wider than the glass: most of its pixels are outside the cavity and would
-    // blend in with no alpha. Ending them here spares them the drink's look and the refraction's
-    // waves and texture reads, which is most of the liquid's cost on a software driver.
+    // blend in with no alpha. A GPU skips the rest for them; a software driver runs it anyway,
+    // which is why the body's draw is also cut to the glass's box.
     float cover = inside * texture(_GlassMask, m).a;
     if (cover <= 0.0) discard;
     vec4 c = texture(_WaterTexture, vec2(v_uv.x, 0.35 + 0.65 * v_uv.y)) * v_color * _Color;

@@ -3,6 +3,7 @@
 // shaders are GLSL ES 3.00, the same on phones); NullDevice records every draw so scenes run in
 // tests without a GPU and tests can check what would have been drawn.
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -46,6 +47,9 @@ struct DrawCall {
     BlendMode blend = BlendMode::Alpha;
     StencilState stencil;
     bool colorWrite = true;
+    // The part of the pass's viewport the draw may touch, in 0..1 of it from the bottom left;
+    // unset: all of it.
+    std::optional<Rect> clip;
     // What the null device records; the GL device ignores these.
     const std::string* shaderName = nullptr;
     const std::string* materialName = nullptr;
@@ -126,6 +130,7 @@ struct RecordedDraw {
     BlendMode blend = BlendMode::Alpha;
     StencilState stencil;
     bool colorWrite = true;
+    std::optional<Rect> clip;
 
     // The first texture bound (normally _MainTex), 0 if none.
     DeviceHandle MainTexture() const { return textures.empty() ? 0 : textures.front().texture; }

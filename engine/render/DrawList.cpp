@@ -125,19 +125,42 @@ void DrawList::Flush() {
 }
 
 void DrawList::AddMesh(Mesh& mesh, Material* material, const PropertySheet* properties, const Mat4& model,
-                       const StencilState& stencil, const char* label) {
+                       const StencilState& stencil, const char* label, const std::optional<Rect>& worldClip) {
     if (!device_) return;
     Flush();
     Material* m = material ? material : Material::DefaultSprite().get();
     BatchKey key{m, properties, ResolveTexture(nullptr, m, properties), stencil, true};
     if (key.texture->IsReleased()) return;
     if (!mesh.Upload(device_)) return;
+    std::optional<Rect> clip;
+    if (worldClip) {
+        clip = PassShare(*worldClip);
+        if (!(clip->width > 0) || !(clip->height > 0)) return;  // nothing of it is in view
+    }
     Submit(key, nullptr, uint32_t(mesh.VertexCount()), nullptr, mesh.UploadedIndexCount(),
-           mesh.VertexBuffer(), mesh.IndexBuffer(), model, label);
+           mesh.VertexBuffer(), mesh.IndexBuffer(), model, label, clip);
+}
+
+Rect DrawList::PassShare(const Rect& world) const {
+    // The view may turn: the share is the bounds of the four corners, kept inside the pass.
+    const Vec2 corners[4] = {
+        {world.x, world.y}, {world.xMax(), world.y}, {world.x, world.yMax()}, {world.xMax(), world.yMax()}};
+    float x0 = 1, y0 = 1, x1 = 0, y1 = 0;
+    for (Vec2 c : corners) {
+        Vec3 ndc = viewProjection_.TransformPoint({c, 0});
+        float u = ndc.x * 0.5f + 0.5f, v = ndc.y * 0.5f + 0.5f;
+        x0 = std::min(x0, u), x1 = std::max(x1, u);
+        y0 = std::min(y0, v), y1 = std::max(y1, v);
+    }
+    x0 = std::max(x0, 0.0f), y0 = std::max(y0, 0.0f);
+    x1 = std::min(x1, 1.0f), y1 = std::min(y1, 1.0f);
+    if (!(x1 > x0) || !(y1 > y0)) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
 }
 
 void DrawList::Submit(const BatchKey& key, const Vertex* v, uint32_t vc, const uint32_t* idx, uint32_t ic,
-                      DeviceHandle vbo, DeviceHandle ibo, const Mat4& model, const char* label) {
+                      DeviceHandle vbo, DeviceHandle ibo, const Mat4& model, const char* label,
+                      const std::optional<Rect>& clip) {
     Material* m = key.material;
     if (!m->GetShader()) return;
     DeviceHandle program = m->GetShader()->Program(device_, m->Keywords());
@@ -198,6 +221,7 @@ void DrawList::Submit(const BatchKey& key, const Vertex* v, uint32_t vc, const u
     call.blend = m->Blend();
     call.stencil = key.stencil;
     call.colorWrite = key.colorWrite;
+    call.clip = clip;
     call.shaderName = &m->GetShader()->Name();
     call.materialName = &m->Name();
     call.keywords = &m->Keywords();

@@ -3,6 +3,7 @@
 // consecutive items with the same material, texture, property block and stencil state are
 // merged into one draw. Meshes with their own device buffers are drawn on their own.
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/render/Device.h"
@@ -33,9 +34,11 @@ public:
     // Starts collecting for one pass; the device must be inside that pass.
     void Begin(std::shared_ptr<GfxDevice> device, const Mat4& viewProjection, float time);
     void Add(const DrawItem& item);
-    // A mesh with its own buffers, drawn with `model` as eng_MatrixM.
+    // A mesh with its own buffers, drawn with `model` as eng_MatrixM; with `worldClip`, only
+    // what falls inside that world rectangle is drawn.
     void AddMesh(Mesh& mesh, Material* material, const PropertySheet* properties, const Mat4& model,
-                 const StencilState& stencil = {}, const char* label = nullptr);
+                 const StencilState& stencil = {}, const char* label = nullptr,
+                 const std::optional<Rect>& worldClip = std::nullopt);
     // Sends what was collected to the device.
     void Flush();
     // Flushes, then continues with another view-projection (same pass).
@@ -55,7 +58,10 @@ private:
         bool operator==(const BatchKey&) const = default;
     };
     void Submit(const BatchKey& key, const Vertex* v, uint32_t vc, const uint32_t* idx, uint32_t ic,
-                DeviceHandle vbo, DeviceHandle ibo, const Mat4& model, const char* label);
+                DeviceHandle vbo, DeviceHandle ibo, const Mat4& model, const char* label,
+                const std::optional<Rect>& clip = std::nullopt);
+    // A world rectangle as the part of the pass it covers (0..1 from the bottom left).
+    Rect PassShare(const Rect& world) const;
 
     std::shared_ptr<GfxDevice> device_;
     Mat4 viewProjection_;

@@ -1,7 +1,11 @@
 // The OpenGL ES 3.0 device. Everything goes through libepoxy, so the same calls run on a desktop
 // driver, Mesa's llvmpipe in headless runs and a phone's GLES driver.
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstddef>
 #include <deque>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -245,6 +249,8 @@ public:
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glViewport(pass.x, pass.y, pass.width, pass.height);
         glScissor(pass.x, pass.y, pass.width, pass.height);
+        pass_ = {pass.x, pass.y, pass.width, pass.height};
+        scissor_ = pass_;
         GLbitfield bits = 0;
         if (pass.clearColor) {
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -296,6 +302,7 @@ public:
         ApplyStencil(call.stencil);
         GLboolean c = call.colorWrite ? GL_TRUE : GL_FALSE;
         glColorMask(c, c, c, c);
+        ApplyClip(call.clip);
 
         glBindVertexArray(vao_);
         if (call.vertexBuffer) {
@@ -463,6 +470,24 @@ private:
         glEnable(GL_BLEND);
     }
 
+    // The scissor box of a clipped draw: whole pixels that cover its share of the pass.
+    void ApplyClip(const std::optional<Rect>& clip) {
+        std::array<int, 4> box = pass_;
+        if (clip) {
+            const float w = float(pass_[2]), h = float(pass_[3]);
+            const int x0 = int(std::floor(clip->x * w)), y0 = int(std::floor(clip->y * h));
+            const int x1 = int(std::ceil(clip->xMax() * w)), y1 = int(std::ceil(clip->yMax() * h));
+            box = {pass_[0] + std::clamp(x0, 0, pass_[2]), pass_[1] + std::clamp(y0, 0, pass_[3]), 0, 0};
+            box[2] = std::clamp(x1, 0, pass_[2]) - (box[0] - pass_[0]);
+            box[3] = std::clamp(y1, 0, pass_[3]) - (box[1] - pass_[1]);
+            box[2] = std::max(box[2], 0);
+            box[3] = std::max(box[3], 0);
+        }
+        if (box == scissor_) return;
+        scissor_ = box;
+        glScissor(box[0], box[1], box[2], box[3]);
+    }
+
     void ApplyStencil(const StencilState& s) {
         if (!s.enabled) {
             glDisable(GL_STENCIL_TEST);
@@ -478,6 +503,7 @@ private:
     std::unordered_map<DeviceHandle, Program> programs_;
     std::unordered_map<DeviceHandle, Target> targets_;
     DeviceHandle nextProgram_ = 1, nextTarget_ = 1;
+    std::array<int, 4> pass_{}, scissor_{};  // the pass's box and the scissor set now (x, y, w, h)
     Program* current_ = nullptr;
     BlendMode blend_ = BlendMode(-1);
     int drawableW_ = 0, drawableH_ = 0;

@@ -14,7 +14,7 @@ Rect MeshRenderer::WorldBounds() const {
 void MeshRenderer::Draw(DrawList& list, const Camera&) {
     if (!mesh_) return;
     Mat4 model = Mat4::FromAffine(node().LocalToWorld(), node().Position().z);
-    list.AddMesh(*mesh_, DrawMaterial(), DrawProperties(), model, {}, node().Name().c_str());
+    list.AddMesh(*mesh_, DrawMaterial(), DrawProperties(), model, {}, node().Name().c_str(), clip_);
 }
 
 }  // namespace eng

@@ -97,6 +97,7 @@ void NullDevice::Draw(const DrawCall& call) {
     d.blend = call.blend;
     d.stencil = call.stencil;
     d.colorWrite = call.colorWrite;
+    d.clip = call.clip;
     if (!recordGeometry_) return;
     d.uniforms.assign(call.uniforms.begin(), call.uniforms.end());
     if (call.vertexBuffer) {

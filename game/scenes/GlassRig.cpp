@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -75,9 +76,16 @@ protected:
         RippleSurfaceKit::RippleSurface* body = liquid.Get();
         block_.SetFloat(kSeeThrough, body && body->renderRefraction ? 0.0f : seeThrough);
         renderer->SetPropertyBlock(block_);
+        // The mask spans the glass's picture and the shader throws away every pixel outside it,
+        // but a software driver runs the whole shader for a discarded pixel too: the body is cut
+        // to the picture's box before it is drawn, which leaves under half of its pixels.
+        std::optional<eng::Rect> box;
+        if (auto* glass = p->GetComponent<eng::SpriteRenderer>()) box = glass->WorldBounds();
+        renderer->SetClipRect(box);
         if (eng::MeshRenderer* b = back.Get()) {
             block_.SetFloat(kSeeThrough, 0);  // the back layer is never clear
             b->SetPropertyBlock(block_);
+            b->SetClipRect(box);
         }
     }
 
@@ -426,6 +434,8 @@ Rig Build(eng::Scene& scene, const Options& options) {
     material->SetFloat("_DepthTint", options.depthTint);
     material->SetFloat("_DepthRange", options.depthRange / kLiquidSize);
     material->SetFloat("_SeeThrough", options.seeThrough);
+    // Read by the liquid when it is made, as the scene's choice of what its material shows.
+    if (options.reflection) material->EnableKeyword("Water2D_Reflection");
     mr->SetSharedMaterial(material);
     // The drink is drawn in two layers about what floats in it: an opaque back layer hides the
     // bar behind the glass, and the front layer, clearer near the surface, lets the floaters'

@@ -74,6 +74,8 @@ struct Options {
     float depthTint = 0.4f;
     float depthRange = 1.3f;
     float seeThrough = 0.5f;
+    // The liquid mirrors what stands above its surface just under it.
+    bool reflection = false;
 };
 
 // The glass pictures' scale: 474 pixels make the glass's 1.6 units.

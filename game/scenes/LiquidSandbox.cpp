@@ -169,6 +169,7 @@ void Build(eng::Scene& scene) {
     GlassRig::Options options;
     options.liquidTexture = "Art/Cocktails/blue_lagoon_liquid.png";
     options.splashColour = kLiquidColour;
+    options.reflection = true;  // the one scene that shows the liquid's mirror image
     GlassRig::Rig rig = GlassRig::Build(scene, options);
 
     Node* lampNode = scene.CreateNode("Pouring Lamp");

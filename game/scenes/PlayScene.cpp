@@ -207,6 +207,9 @@ void BuildCameraBackdrop(eng::Scene& scene, const GlassRig::Rig& rig, LiquidMana
     auto* picture = backdrop->AddComponent<eng::SpriteRenderer>();
     picture->SetSortingOrder(kCameraBackdropOrder);
     picture->SetEnabled(false);
+    // A camera picture has no see-through parts and covers the whole view: drawn without
+    // blending, the driver writes it instead of reading back every pixel it covers.
+    picture->GetMaterial().SetBlend(eng::BlendMode::Opaque);
     auto* fitter = backdrop->AddComponent<AspectRatioFitter>();
     auto* camera = scene.CreateNode("Device Camera")->AddComponent<DeviceCameraManager>();
     camera->rawImage = picture;

@@ -93,6 +93,44 @@ TEST(RenderGlTest, SpritesMeshesAndARenderTextureLandWhereTheyShould) {
     }
 }
 
+// A clipped mesh touches only the pixels of its rectangle, and what is drawn after it is not cut.
+TEST(RenderGlTest, AClippedMeshDrawsOnlyInsideItsRectangle) {
+    testgl::Context gl(100, 100);
+    BAR_NEED(gl.Ok()) << "no GLES 3 context: " << SDL_GetError();
+    {
+        Engine engine;
+        auto& renderer = engine.GetSystem<Renderer>();
+        renderer.SetDevice(CreateGlDevice());
+        renderer.SetDrawableSize(gl.Width(), gl.Height());
+        auto* cam = engine.CreateNode("Main Camera")->AddComponent<Camera>();
+        cam->orthographicSize = 5;  // 10 px per unit, x and y in [-5, 5]
+        cam->backgroundColor = Color(0, 0, 1, 1);
+        auto square = [&](const char* name, Color c, float half, int order) {
+            auto* mr = engine.CreateNode(name)->AddComponent<MeshRenderer>();
+            mr->GetMesh()->SetPositions(
+                {{-half, -half, 0}, {-half, half, 0}, {half, half, 0}, {half, -half, 0}});
+            mr->GetMesh()->SetColors(std::vector<Color>(4, c));
+            mr->GetMesh()->SetIndices({0, 1, 2, 2, 3, 0});
+            mr->SetSharedMaterial(std::make_shared<Material>(Shader::Find("Unlit/Color")));
+            mr->SetSortingOrder(order);
+            return mr;
+        };
+        // Over the whole view, kept to x in [-2, 1] and y in [-1, 3]: pixels 30..60 across and,
+        // from the top, 20..60 down.
+        square("clipped", Color(0, 1, 0, 1), 5, 0)->SetClipRect(Rect{-2, -1, 3, 4});
+        square("after", Color(1, 0, 0, 1), 0.5f, 1)->node().SetLocalPosition({4, -4, 0});
+        engine.Frame(1.0f / 60);
+        auto px = gl.Read();
+        int w = gl.Width();
+        for (auto [x, y] : {std::pair{31, 21}, {58, 21}, {31, 58}, {58, 58}, {45, 40}})
+            EXPECT_TRUE(Near(At(px, w, x, y), {0, 255, 0})) << x << "," << y;
+        for (auto [x, y] : {std::pair{28, 40}, {62, 40}, {45, 18}, {45, 62}, {5, 5}})
+            EXPECT_TRUE(Near(At(px, w, x, y), {0, 0, 255})) << x << "," << y;
+        EXPECT_TRUE(Near(At(px, w, 90, 90), {255, 0, 0})) << "the next draw has the whole view again";
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+}
+
 // The frames the GPU holds: each frame's fence tells when it is finished, in order, and waiting
 // for one leaves it finished; the open frame is never reported finished.
 TEST(RenderGlTest, FencesTellWhichFramesTheGpuHasFinished) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,39 @@ TEST_F(RenderTest, DynamicMeshUploadsOnlyWhenChanged) {
     Frame();
     EXPECT_TRUE(Device().Draws().empty());
     EXPECT_TRUE(log.Contains("mesh index 7 is past its 3 vertices"));
+}
+
+// A mesh's clip rectangle reaches the device as its share of the pass, cut to the view; one
+// wholly outside the view is not drawn, and the bounds used for culling stay the mesh's.
+TEST_F(RenderTest, AMeshClipRectangleReachesTheDeviceAsAShareOfThePass) {
+    auto* mr = engine.CreateNode("mesh")->AddComponent<MeshRenderer>();
+    mr->GetMesh()->SetPositions({{-2, -4, 0}, {-2, 4, 0}, {2, 4, 0}, {2, -4, 0}});
+    mr->GetMesh()->SetIndices({0, 1, 2, 2, 3, 0});
+    struct Case {
+        std::optional<Rect> clip;
+        bool drawn;
+        std::optional<Rect> share;  // of the view, x in [-2.5, 2.5] and y in [-5, 5]
+    };
+    const Case cases[] = {
+        {std::nullopt, true, std::nullopt},
+        {Rect{-0.5f, 0, 1, 2.5f}, true, Rect{0.4f, 0.5f, 0.2f, 0.25f}},
+        {Rect{1.5f, -8, 4, 4}, true, Rect{0.8f, 0, 0.2f, 0.1f}},  // cut at the view's edges
+        {Rect{3, 0, 1, 1}, false, std::nullopt},                  // right of the view
+    };
+    for (const Case& c : cases) {
+        mr->SetClipRect(c.clip);
+        Frame();
+        auto draws = Device().DrawsMatching("mesh");
+        ASSERT_EQ(draws.size(), c.drawn ? 1u : 0u);
+        EXPECT_EQ(mr->WorldBounds(), (Rect{-2, -4, 4, 8}));
+        if (!c.drawn) continue;
+        ASSERT_EQ(draws[0]->clip.has_value(), c.share.has_value());
+        if (!c.share) continue;
+        EXPECT_NEAR(draws[0]->clip->x, c.share->x, 1e-5f);
+        EXPECT_NEAR(draws[0]->clip->y, c.share->y, 1e-5f);
+        EXPECT_NEAR(draws[0]->clip->width, c.share->width, 1e-5f);
+        EXPECT_NEAR(draws[0]->clip->height, c.share->height, 1e-5f);
+    }
 }
 
 TEST_F(RenderTest, HookBeforeDrawingMayRenderAReflectionIntoAPooledTexture) {

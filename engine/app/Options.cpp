@@ -56,8 +56,9 @@ const char* Options::Usage() {
            "                        frame a screenshot is taken (the game itself runs every frame);\n"
            "                        long replays in tests spend most of their time drawing\n"
            "  --wait-jobs           with --headless and --fixed-dt: each frame first waits for the\n"
-           "                        background jobs handed in before it (loads, decodes), so a\n"
-           "                        replay reaches the same frames on a fast or a busy machine\n";
+           "                        background jobs handed in before it (loads, decodes), and the\n"
+           "                        game's stand-in services answer on its clock, so a replay\n"
+           "                        reaches the same frames on a fast or a busy machine\n";
 }
 
 Result<Options> Options::Parse(int argc, const char* const* argv) {

@@ -44,7 +44,11 @@ void CreateServices(eng::App& app) {
     // it every time); the settings' own seed, when set, still wins.
     if (house.seed == 0 && app.GetOptions().seedGiven) house.seed = app.GetOptions().seed;
     auto* ads = services->AddComponent<AdsController>();
-    ads->sdk = HouseAdOverlay::CreateSdk(engine, house);
+    std::shared_ptr<DesktopAdsSdk> sdk = HouseAdOverlay::CreateSdk(engine, house);
+    // A replay that waits for its loads (--wait-jobs) runs faster than real time: the house ads
+    // then answer on the game's clock, so an ad comes at the same moment of the replay every run.
+    if (app.GetOptions().waitJobs) HouseAdOverlay::RunOnGameTime(engine, sdk);
+    ads->sdk = std::move(sdk);
     ads->needAppId = true;
     ads->needRewardId = true;
     ads->isManualBannerSchedule = true;

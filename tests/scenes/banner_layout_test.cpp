@@ -64,11 +64,9 @@ BannerSeen RunAt(const char* size) {
     const std::string script = (dir / "open_bar.script").string();
     std::ofstream(script) << "4.5 tap Open Bar Button\n";
     BannerSeen seen;
-    // Every frame drawn: the banner comes from the ads service's thread after a real-time latency,
-    // and frames that each take as long as drawing one leave it time to come within the budget.
-    EXPECT_EQ(gamerun::Run({"--headless", "--fixed-dt", "0.0166667", "--draw-every", "1", "--frames", "400",
-                            "--seed", "7", "--assets", BAR_TEST_ASSET_ROOT, "--save-dir",
-                            (dir / "save").string(), "--size", size, "--scene", "play", "--script", script},
+    EXPECT_EQ(gamerun::Run({"--headless", "--fixed-dt", "0.0166667", "--frames", "400", "--seed", "7",
+                            "--assets", BAR_TEST_ASSET_ROOT, "--save-dir", (dir / "save").string(), "--size",
+                            size, "--scene", "play", "--script", script},
                            [&seen](eng::App& app) { gamerun::AddProbe<BannerProbe>(app)->seen = &seen; }),
               0);
     fs::remove_all(dir);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "engine/core/Log.h"
@@ -68,6 +69,32 @@ std::shared_ptr<DesktopAdsSdk> HouseAdOverlay::CreateSdk(eng::Engine& engine,
     engine.KeepAcrossLoads(node);
     auto* overlay = node->AddComponent<HouseAdOverlay>();
     return std::make_shared<DesktopAdsSdk>(settings, eng::Ref<HouseAdView>(overlay));
+}
+
+namespace {
+// Moves the SDK's clock by each frame's unscaled time and waits for what fell due, whose answers
+// reach the game through the main-thread queue at the next frame.
+class GameTimeAdClock : public eng::Component {
+public:
+    std::weak_ptr<DesktopAdsSdk> sdk;
+
+protected:
+    void Update() override {
+        std::shared_ptr<DesktopAdsSdk> s = sdk.lock();
+        eng::Engine* engine = eng::Engine::Current();
+        if (!s || !engine) return;
+        s->AdvanceManualTime(engine->GetClock().UnscaledDeltaTime());
+        s->WaitIdle();
+    }
+};
+}  // namespace
+
+void HouseAdOverlay::RunOnGameTime(eng::Engine& engine, const std::shared_ptr<DesktopAdsSdk>& sdk) {
+    if (!sdk) return;
+    sdk->UseManualTime();
+    eng::Node* node = engine.CreateNode("House Ads Clock");
+    engine.KeepAcrossLoads(node);
+    node->AddComponent<GameTimeAdClock>()->sdk = sdk;
 }
 
 std::shared_ptr<DesktopAdsSdk> HouseAdOverlay::CreateSdk(eng::Engine& engine) {

@@ -27,6 +27,9 @@ public:
     static std::shared_ptr<DesktopAdsSdk> CreateSdk(eng::Engine& engine, const HouseAdsSettings& settings);
     // The same with the house settings of the settings file (the defaults, logged, when it is unreadable).
     static std::shared_ptr<DesktopAdsSdk> CreateSdk(eng::Engine& engine);
+    // From now on the SDK's clock is the game's unscaled time, advanced and caught up with once a
+    // frame: a replay whose frames outrun real time gets each answer at the same frame every run.
+    static void RunOnGameTime(eng::Engine& engine, const std::shared_ptr<DesktopAdsSdk>& sdk);
 
     bool ShowInterstitial(std::function<void()> closed) override;
     bool ShowRewarded(float seconds, RewardedHandlers handlers) override;

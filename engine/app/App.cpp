@@ -228,6 +228,10 @@ int App::Run(int argc, char** argv, const GameDef& def) {
     // Without a figure the first report says so, and no more follow.
     heapStats_ = options_.heapStatsSeconds > 0 && LiveHeapBytes().has_value();
     if (options_.heapStatsSeconds > 0) ReportHeap(0);
+    if (heapStats_)
+        sceneHeapLink_ = engine_->Scenes().OnSceneLoaded.Connect([this](Scene& scene, LoadSceneMode mode) {
+            if (mode == LoadSceneMode::Single) sceneHeap_.SceneLoaded(scene.Name(), engine_->FrameCount());
+        });
     shutdown_ = def.shutdown;
 #ifdef __EMSCRIPTEN__
     // The browser owns the loop: it calls a frame at each display refresh, and the page's own
@@ -303,6 +307,10 @@ bool App::Frame() {
         lastHeapReport_ = std::chrono::steady_clock::now();
         ReportHeap(std::chrono::duration<double>(lastHeapReport_ - loopStart_).count());
     }
+    if (heapStats_)
+        if (std::optional<std::string> scene = sceneHeap_.Due(engine_->FrameCount()))
+            ReportHeap(std::chrono::duration<double>(std::chrono::steady_clock::now() - loopStart_).count(),
+                       *scene);
     if (script_ && !script_->Error().empty()) return false;
     if (options_.headless && !options_.frames && timedShots_.empty() && pendingShots_.empty() &&
         (!script_ || script_->Finished()))
@@ -310,10 +318,12 @@ bool App::Frame() {
     return true;
 }
 
-void App::ReportHeap(double seconds) const {
+void App::ReportHeap(double seconds, const std::string& scene) const {
     std::optional<size_t> bytes = LiveHeapBytes();
-    std::string line = bytes ? fmt::format("APP: live heap {} KB at {:.1f} s, frame {}", *bytes / 1024,
-                                           seconds, engine_->FrameCount())
+    // The scene's samples read differently, so that a fit of the periodic ones leaves them out.
+    std::string where = scene.empty() ? std::string() : fmt::format(" after loading {}", scene);
+    std::string line = bytes ? fmt::format("APP: live heap {} KB{} at {:.1f} s, frame {}", *bytes / 1024,
+                                           where, seconds, engine_->FrameCount())
                              : std::string(
                                    "APP: the live heap is not known in this build (a sanitizer's "
                                    "allocator or a C library without the figure)");

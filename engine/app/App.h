@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/app/FramePacer.h"
+#include "engine/app/HeapStats.h"
 #include "engine/app/Options.h"
 #include "engine/app/Script.h"
 #include "engine/core/Engine.h"
@@ -93,14 +94,17 @@ private:
     void StartPacing();
     double TargetRate() const;
     void ReportFrameTimes(const std::string& line) const;
-    // One live-heap sample (--heap-stats), `seconds` of real time into the frame loop.
-    void ReportHeap(double seconds) const;
+    // One live-heap sample (--heap-stats), `seconds` of real time into the frame loop; `scene`
+    // names the scene for a sample taken at its fixed point after a load (SceneHeapSampler).
+    void ReportHeap(double seconds, const std::string& scene = {}) const;
 
     Options options_;
     std::unique_ptr<InputBridge> inputBridge_;
     std::function<void()> shutdown_;
     std::chrono::steady_clock::time_point started_, last_, lastReport_, loopStart_, lastHeapReport_;
     bool heapStats_ = false;
+    SceneHeapSampler sceneHeap_;
+    ScopedConnection sceneHeapLink_;
     std::unique_ptr<Store> store_;
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<FramePacer> pacer_;

@@ -4,6 +4,8 @@
 #include <malloc.h>
 #endif
 
+#include <utility>
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define BAR_MALLOC_REPLACED 1
 #elif defined(__has_feature)
@@ -26,6 +28,17 @@ std::optional<size_t> LiveHeapBytes() {
 #else
     return std::nullopt;
 #endif
+}
+
+void SceneHeapSampler::SceneLoaded(std::string name, long long frame) {
+    scene_ = std::move(name);
+    loadedAt_ = frame;
+}
+
+std::optional<std::string> SceneHeapSampler::Due(long long frame) {
+    if (loadedAt_ < 0 || frame < loadedAt_ + kSettleFrames) return std::nullopt;
+    loadedAt_ = -1;
+    return scene_;
 }
 
 }  // namespace eng

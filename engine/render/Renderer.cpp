@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -133,8 +134,14 @@ void Renderer::Update(float) {
             ++i;
     }
     const double now = PoolNow();
-    std::erase_if(pool_,
-                  [now](const PoolEntry& e) { return !e.inUse && now - e.lastUsed > kPoolKeepSeconds; });
+    const bool switched = std::exchange(scenesUnloaded_, false);
+    std::erase_if(pool_, [now, switched](const PoolEntry& e) {
+        return !e.inUse && (switched || now - e.lastUsed > kPoolKeepSeconds);
+    });
+}
+
+void Renderer::SceneUnloading(Scene&) {
+    scenesUnloaded_ = true;
 }
 
 double Renderer::PoolNow() {

@@ -52,6 +52,9 @@ public:
     int Order() const override { return 1000; }
     void Update(float dt) override;
     void Render() override;
+    // The scenes going are what asked for the pooled textures: what they give back is freed on
+    // the next update instead of two seconds on, when the next scene's own are made already.
+    void SceneUnloading(Scene& scene) override;
 
     const std::shared_ptr<GfxDevice>& Device() const { return device_; }
     void SetDevice(std::shared_ptr<GfxDevice> device);
@@ -127,6 +130,7 @@ private:
     std::vector<Ref<RendererComponent>> renderers_;
     std::vector<OverlayEntry> overlays_;
     std::vector<PoolEntry> pool_;
+    bool scenesUnloaded_ = false;  // since the last update
     std::vector<std::shared_ptr<TextureRequest>> tracked_;
     std::vector<std::unique_ptr<DrawList>> lists_;  // one per nesting level of camera renders
     uint64_t registrations_ = 0;

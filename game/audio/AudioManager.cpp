@@ -91,6 +91,16 @@ void AudioManager::PlayMusic(const eng::AudioClipPtr& clip, float volume01, bool
     source->SetClip(clip);
     apply(source);
     source->Play();
+    // Every scene load brings clips of its own (a clip lives while something holds it), so a
+    // volume kept for each clip ever played would grow with each visit to a screen. Only the
+    // clips the sources hold are ever looked up again.
+    std::erase_if(volumeCache, [this](const auto& entry) {
+        return std::none_of(musicSources.begin(), musicSources.end(),
+                            [&](const eng::Ref<eng::AudioSource>& ref) {
+                                eng::AudioSource* s = ref.Get();
+                                return s && s->Clip() && s->Clip()->Id() == entry.first;
+                            });
+    });
 }
 
 void AudioManager::StopMusic(const std::vector<eng::AudioClipPtr>& clips) {

@@ -30,7 +30,7 @@ public:
     std::vector<eng::Ref<eng::AudioSource>> musicSources;
     // The source of every one-shot sound, made on first use.
     eng::Ref<eng::AudioSource> soundsSource;
-    // The volume (0..1) last asked for each clip as music, by clip id.
+    // The volume (0..1) last asked for each clip a music source holds, by clip id.
     std::unordered_map<uint64_t, float> volumeCache;
 
     // Plays a clip once at volume01 (0 while sounds are off), over whatever already rings.

@@ -235,6 +235,24 @@ TEST(HeapStats, TheLiveHeapFollowsWhatIsHeld) {
     EXPECT_LT(after, held - kBlock / 2);
 }
 
+// The soak compares samples from the same point after each load of a scene: one sample a load,
+// a few frames on, and none for a scene replaced before its turn came.
+TEST(HeapStats, OneSampleAFixedNumberOfFramesAfterEachLoad) {
+    constexpr long long kSettle = eng::SceneHeapSampler::kSettleFrames;
+    eng::SceneHeapSampler sampler;
+    EXPECT_FALSE(sampler.Due(0)) << "nothing loaded yet";
+    sampler.SceneLoaded("Start", 10);
+    EXPECT_FALSE(sampler.Due(10 + kSettle - 1));
+    EXPECT_EQ(sampler.Due(10 + kSettle), "Start");
+    EXPECT_FALSE(sampler.Due(10 + kSettle + 1)) << "once a load";
+
+    sampler.SceneLoaded("Play", 40);
+    sampler.SceneLoaded("Start", 41);  // Play went before its sample was due
+    EXPECT_FALSE(sampler.Due(40 + kSettle));
+    EXPECT_EQ(sampler.Due(41 + kSettle + 5), "Start") << "a frame skipped still takes it";
+    EXPECT_FALSE(sampler.Due(100));
+}
+
 TEST(ScriptFile, AFolderOrAMissingFileIsNoScript) {
     testutil::TempDir dir;
     auto folder = eng::Script::Load(dir.Path());

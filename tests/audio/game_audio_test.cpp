@@ -112,6 +112,30 @@ TEST_F(GameAudioTest, TwoPiecesUseTwoSourcesAndAThirdReusesTheFirstIdleOne) {
     EXPECT_GT(Listen(device, 0.1), 0.05);
 }
 
+// Each load of a screen decodes its music anew, a new clip each time: what the manager keeps for
+// them must not grow with the visits, and what it keeps still restores the volume after a mute.
+TEST_F(GameAudioTest, MusicOfScreensVisitedAgainKeepsNoVolumeOfClipsGone) {
+    for (int visit = 0; visit < 30; ++visit) {
+        AudioComponent* music = Music(Tone("screen music", 1.0), 0.25f, true, "screen");
+        music->Execute();
+        music->Stop();
+        engine.DestroyImmediate(music->GetNode());  // the screen and its clip go
+    }
+    AudioComponent* last = Music(Tone("last", 2.0), 0.5f);
+    last->Execute();
+    EXPECT_EQ(Manager().musicSources.size(), 1u) << "the idle source is reused";
+    EXPECT_LE(Manager().volumeCache.size(), Manager().musicSources.size());
+
+    double heard = Listen(device, 0.2);
+    ASSERT_GT(heard, 0.05);
+    Manager().SetMuteMusic(true);
+    Settle(device);
+    EXPECT_EQ(Listen(device, 0.2), 0.0);
+    Manager().SetMuteMusic(false);
+    Settle(device);
+    EXPECT_NEAR(Listen(device, 0.2) / heard, 1.0, 0.05);
+}
+
 TEST_F(GameAudioTest, MutedMusicPlaysSilentlyAndUnmutingRestoresTheVolumeLastAskedFor) {
     auto tone = Tone("loop", 3.0);
     AudioComponent* reference = Music(Tone("ref", 3.0), 0.3f, true, "ref");

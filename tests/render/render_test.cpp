@@ -386,6 +386,25 @@ TEST_F(RenderTest, APooledTextureLastsTwoSecondsAtAnyFrameRate) {
     }
 }
 
+// Leaving a screen frees the render textures it gave back on the next update, not two seconds on
+// when the next screen has made its own beside them; one still in use stays.
+TEST_F(RenderTest, ASceneSwitchFreesThePooledTexturesGivenBack) {
+    engine.Scenes().Register(0, SceneDef{"A", [](Scene&) {}});
+    engine.Scenes().Register(1, SceneDef{"B", [](Scene&) {}});
+    engine.Scenes().LoadScene(0);
+    Frame();
+    auto given = RenderTexture::GetTemporary(32, 32);
+    auto held = RenderTexture::GetTemporary(64, 64);
+    RenderTexture::ReleaseTemporary(given);
+    Frame();
+    EXPECT_EQ(renderer.PooledTextures(), 2u) << "kept while the scene stays";
+    engine.Scenes().LoadScene(1);
+    Frame();
+    EXPECT_EQ(renderer.PooledTextures(), 1u);
+    EXPECT_EQ(renderer.TemporariesInUse(), 1u);
+    EXPECT_NE(RenderTexture::GetTemporary(32, 32), given) << "the one given back is gone from the pool";
+}
+
 TEST_F(RenderTest, LetterboxKeepsThePhoneAspectCentred) {
     struct Case {
         int w, h;

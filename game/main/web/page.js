@@ -143,7 +143,7 @@
   });
 
   // Some browsers give the device's motion only once the player has allowed it, which they may
-  // ask only on a touch.
+  // ask only while handling a gesture: the end of a touch is one, its start is not.
   let askedForMotion = false;
   function askForMotion() {
     if (askedForMotion) return;
@@ -154,5 +154,6 @@
     }
   }
 
-  canvas.addEventListener('pointerdown', function () { canvas.focus(); askForMotion(); });
+  canvas.addEventListener('pointerdown', function () { canvas.focus(); });
+  canvas.addEventListener('pointerup', askForMotion);
 })();

@@ -30,8 +30,12 @@ function(bar_library)
 endfunction()
 
 # bar_test(NAME test_core SOURCES ... DEPS ...): a GoogleTest program registered with CTest.
+# bar_test(NAME n SOURCES ... DEPS ... [LABELS ...] [NO_UNITY] [MEMFS files...]): a GoogleTest
+# program. In the browser build its tests run under node on the machine's files, or with MEMFS on
+# emscripten's in-memory file system (what the browser's save lives in), the files named packed
+# in at the same paths.
 function(bar_test)
-  cmake_parse_arguments(A "NO_UNITY" "NAME" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "NO_UNITY" "NAME" "SOURCES;DEPS;LABELS;MEMFS" ${ARGN})
   # TestEnvironment.cpp makes every test program headless.
   add_executable(${A_NAME} ${A_SOURCES} "${CMAKE_SOURCE_DIR}/tests/TestEnvironment.cpp")
   # NO_UNITY: sources that each keep file-local helpers of the same names (the scene replays' probes).
@@ -45,14 +49,24 @@ function(bar_test)
     BAR_SOURCE_ROOT="${CMAKE_SOURCE_DIR}")
   bar_warnings(${A_NAME})
   bar_driver_leaks(${A_NAME})
-  if(EMSCRIPTEN)
+  if(EMSCRIPTEN AND DEFINED A_MEMFS)
+    foreach(f IN LISTS A_MEMFS)
+      target_link_options(${A_NAME} PRIVATE "SHELL:--embed-file ${f}@${f}")
+    endforeach()
+    target_link_options(${A_NAME} PRIVATE -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
+  elseif(EMSCRIPTEN)
     # Under node the tests read and write the machine's files (temporary folders, fixtures).
     target_link_options(${A_NAME} PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1)
   endif()
+  # The in-memory runs of the same tests are told apart by their names.
+  set(prefix "")
+  if(EMSCRIPTEN AND DEFINED A_MEMFS)
+    set(prefix "memfs.")
+  endif()
   if(A_LABELS)
-    gtest_discover_tests(${A_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${A_LABELS}")
+    gtest_discover_tests(${A_NAME} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${prefix}" PROPERTIES LABELS "${A_LABELS}")
   else()
-    gtest_discover_tests(${A_NAME} DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${A_NAME} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${prefix}")
   endif()
 endfunction()
 

@@ -45,7 +45,11 @@ bool Script::ReachTarget(const ScriptEvent& e, double time, int w, int h) {
     // The clock stood at this line until now: what follows is timed from the moment it was found.
     if (waitingSince_ >= 0) held_ = time - e.time;
     waitingSince_ = -1;
-    if (e.kind == ScriptEvent::Kind::Wait) return true;
+    if (e.kind == ScriptEvent::Kind::Wait) {
+        // Where it is, for whoever drives the program from outside (a browser's touches).
+        Log::Info("APP: script line {}: \"{}\" is shown at {:.4f}, {:.4f}", e.line, e.target, at->x, at->y);
+        return true;
+    }
     const int px = int(std::lround(std::clamp(at->x, 0.0f, 1.0f) * float(w - 1)));
     const int py = int(std::lround(std::clamp(at->y, 0.0f, 1.0f) * float(h - 1)));
     for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {

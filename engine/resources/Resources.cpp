@@ -189,8 +189,17 @@ bool ResourceRequestBase::IsDone() const {
 }
 
 void ResourceRequestBase::Wait() const {
+#if BAR_THREADS
     std::unique_lock lock(mutex_);
     cv_.wait(lock, [this] { return done_.load(std::memory_order_acquire); });
+#else
+    // No worker will ever run the load: it waits in the engine's job queue, which is run here
+    // until the load is done.
+    while (!done_.load(std::memory_order_acquire))
+        if (Jobs::Get().Pump(0) == 0) break;
+    if (!done_.load(std::memory_order_acquire))
+        Log::Error("RES: {} was waited for, but no load of it is queued", path_);
+#endif
 }
 
 void ResourceRequestBase::MarkDone(std::string error, bool alreadyLogged) {

@@ -1,8 +1,10 @@
 #pragma once
 // A fresh folder under the system temp folder, removed with everything in it at the end.
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <sys/ioctl.h>
+#if __has_include(<linux/fs.h>)
+#include <linux/fs.h>  // the immutable flag; a build for the browser has none
+#endif
 #include <unistd.h>
 
 #include <cstdlib>
@@ -35,6 +37,11 @@ public:
     // The immutable flag stops even root from writing, which a permission bit does not;
     // false where the file system does not support it.
     static bool SetImmutable(const std::filesystem::path& p, bool on) {
+#ifndef FS_IOC_SETFLAGS
+        (void)p;
+        (void)on;
+        return false;
+#else
         int fd = open(p.c_str(), O_RDONLY | O_NONBLOCK);
         if (fd < 0) return false;
         int flags = 0;
@@ -45,6 +52,7 @@ public:
         }
         close(fd);
         return ok;
+#endif
     }
 
 private:

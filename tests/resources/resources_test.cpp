@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "engine/core/Jobs.h"
 #include "engine/core/Log.h"
 #include "tests/platform/TempDir.h"
 
@@ -136,6 +137,9 @@ void WaitDone(const std::shared_ptr<eng::ResourceRequest<T>>& request,
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!request->IsDone()) {
         if (progress) progress->push_back(request->Progress());
+        // A build without worker threads loads in the frame loop's job slice; with workers this
+        // runs nothing.
+        eng::Jobs::Get().Pump(0.001);
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "load never finished";
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
@@ -183,7 +187,8 @@ TEST_F(ResourcesTest, DecodingRunsOnTheWorkerAndItsFailureIsAFailure) {
     sized->Wait();
     ASSERT_TRUE(sized->Result());
     EXPECT_EQ(sized->Result().Value(), 5u);
-    EXPECT_TRUE(onWorker);
+    // A build without worker threads decodes on the main thread, in the job queue's slice.
+    EXPECT_EQ(onWorker.load(), bool(BAR_THREADS));
 
     eng::LogCapture log;
     auto throwing = Resources::LoadAsync<int>(

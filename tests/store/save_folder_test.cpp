@@ -273,6 +273,11 @@ TEST(SaveFolder, EmptyOrMissingSaveWithAJournalBesideIt) {
 // file fails this test instead of stopping the run. The body answers with an empty string or
 // what went wrong.
 std::string InGuardedChild(const std::function<std::string()>& body) {
+#ifdef __EMSCRIPTEN__
+    // A build for the browser has no other processes: the body runs here, and a store that
+    // blocks holds the run until the test's time runs out.
+    return body();
+#endif
     int fds[2];
     if (pipe(fds) != 0) return "no pipe";
     pid_t pid = fork();
@@ -341,6 +346,11 @@ TEST(SaveFolder, NonRegularFilesNeverBlockTheStartOrStopTheSaving) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+#ifdef __EMSCRIPTEN__
+        // node's file system, under the tests of the browser build, makes neither: a FIFO comes
+        // out as a plain empty file, a socket not at all.
+        if (c.thing != Thing::Directory) continue;
+#endif
         UnmarkedSave save;
         const bool saveItself = *c.suffix == 0;
         const std::string strange = save.file + c.suffix;

@@ -229,6 +229,9 @@ TEST(Store, TheCommitListenerHearsOfEachCommittedWriteOnly) {
 // A writer killed with SIGKILL in the middle of a stream of writes keeps every write that had
 // returned: the child reports each returned write through a pipe before going on.
 TEST(Store, KilledWriterLosesNoReturnedWrite) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "a build for the browser has no other processes to kill";
+#endif
     TempDir dir;
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);

@@ -1,6 +1,6 @@
 // The page around the web game: the program's command line, the save folder kept in the
 // browser's IndexedDB, the faces for Japanese and Chinese fetched only when needed, and the
-// device's motion fed in as the tilt. Mouse, touch and the keyboard (the arrow keys tilt, S
+// device's pose and motion fed in as the tilt. Mouse, touch and the keyboard (the arrow keys tilt, S
 // shakes, Escape is the back key) reach the game through SDL on the canvas.
 'use strict';
 
@@ -108,15 +108,52 @@
     if (document.visibilityState === 'hidden' && save.persisted < save.commits) persist();
   });
 
-  // The device's motion as the tilt: the browser gives the acceleration with gravity in m/s^2,
-  // pointing up for a phone held upright; the game reads gravity's direction in g.
-  window.addEventListener('devicemotion', function (e) {
-    const a = e.accelerationIncludingGravity;
-    if (!a || a.x === null || !Module.calledRun || !Module._bar_web_feed_gravity) return;
-    const g = 9.80665;
-    const x = -a.x / g, y = -a.y / g, z = -(a.z || 0) / g;
+  // The device's pose as the tilt. The game reads gravity's direction in g, in the screen's axes
+  // (x right, y up, z out of the screen). Where the browser gives the pose (deviceorientation:
+  // beta about the screen's x axis, gamma about its y axis), gravity is worked out of it: a pose
+  // does not jitter with the hand as an accelerometer does. The jolts of a shake are in the
+  // motion readings alone (devicemotion, m/s^2, x right, y up, z out of the screen), so while
+  // those come they carry the samples: the pose's gravity plus the device's own acceleration, or,
+  // without a pose, the acceleration with gravity (pointing up for a phone held upright).
+  const g = 9.80665;
+  let pose = null;          // gravity worked out of the last pose, in g
+  let motionFeeds = false;  // motion readings with the device's own acceleration are coming
+  function feed(x, y, z) {
+    if (!Module.calledRun || !Module._bar_web_feed_gravity) return;
     if (Number.isFinite(x) && Number.isFinite(y) && Number.isFinite(z)) Module._bar_web_feed_gravity(x, y, z);
+  }
+  const known = (v) => v && v.x !== null && v.y !== null && Number.isFinite(v.x) && Number.isFinite(v.y);
+  window.addEventListener('deviceorientation', function (e) {
+    if (e.beta === null || e.gamma === null || !Number.isFinite(e.beta) || !Number.isFinite(e.gamma)) return;
+    // The earth's up turned into the device's axes by the pose's inverse (beta about x, then
+    // gamma about y) is (-cos b sin c, sin b, cos b cos c); gravity points the other way.
+    const b = e.beta * Math.PI / 180, c = e.gamma * Math.PI / 180;
+    pose = { x: Math.cos(b) * Math.sin(c), y: -Math.sin(b), z: -Math.cos(b) * Math.cos(c) };
+    if (!motionFeeds) feed(pose.x, pose.y, pose.z);
+  });
+  window.addEventListener('devicemotion', function (e) {
+    const own = e.acceleration, all = e.accelerationIncludingGravity;
+    if (pose && known(own)) {
+      motionFeeds = true;
+      feed(pose.x - own.x / g, pose.y - own.y / g, pose.z - (own.z || 0) / g);
+    } else if (!pose && known(all)) {
+      motionFeeds = true;
+      feed(-all.x / g, -all.y / g, -(all.z || 0) / g);
+    }
   });
 
+  // Some browsers give the device's motion only once the player has allowed it, which they may
+  // ask only while handling a gesture: the end of a touch is one, its start is not.
+  let askedForMotion = false;
+  function askForMotion() {
+    if (askedForMotion) return;
+    askedForMotion = true;
+    for (const kind of [window.DeviceMotionEvent, window.DeviceOrientationEvent]) {
+      if (kind && typeof kind.requestPermission === 'function')
+        kind.requestPermission().catch(function () {});
+    }
+  }
+
   canvas.addEventListener('pointerdown', function () { canvas.focus(); });
+  canvas.addEventListener('pointerup', askForMotion);
 })();

@@ -96,10 +96,16 @@ function launch(chromium, out) {
     return Buffer.from(b64, 'base64');
   }
 
-  // Chromium writes into its profile until it has exited; the folder goes after that.
+  // Chromium writes into its profile until it has exited; the folder goes after that. Its helper
+  // processes can outlive it by a moment, so the removal is retried, and a folder left behind in
+  // the temporary directory is reported, not taken for the test's failure.
   function finish(code) {
     browser.once('exit', () => {
-      fs.rmSync(profile, { recursive: true, force: true });
+      try {
+        fs.rmSync(profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+      } catch (e) {
+        console.error(path.basename(process.argv[1]) + ': the browser profile ' + profile + ' stays: ' + e.message);
+      }
       process.exit(code);
     });
     browser.kill();

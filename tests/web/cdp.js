@@ -15,6 +15,24 @@ function option(name, fallback) {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// The command line every driver takes: --url URL --out DIR [--timeout SECONDS] [--chromium PATH].
+// Prints the usage and ends the process when the page or the output folder is missing; makes the
+// output folder.
+function commandLine() {
+  const args = {
+    url: option('url'),
+    out: option('out'),
+    timeout: Number(option('timeout', '300')) * 1000,
+    chromium: option('chromium', '/usr/bin/chromium'),
+  };
+  if (!args.url || !args.out) {
+    console.error('usage: node ' + path.basename(process.argv[1]) + ' --url URL --out DIR [--timeout SECONDS]');
+    process.exit(2);
+  }
+  fs.mkdirSync(args.out, { recursive: true });
+  return args;
+}
+
 // Starts Chromium with a profile of its own; `finish(code)` ends it, removes the profile and
 // ends this process.
 function launch(chromium, out) {
@@ -120,4 +138,4 @@ function launch(chromium, out) {
   return { send, evaluate, open, readFile, finish, fail };
 }
 
-module.exports = { option, sleep, launch };
+module.exports = { option, sleep, launch, commandLine };

@@ -14,17 +14,9 @@
 
 const fs = require('fs');
 const path = require('path');
-const { option, sleep, launch } = require('./cdp');
+const { sleep, launch, commandLine } = require('./cdp');
 
-const url = option('url');
-const out = option('out');
-const timeout = Number(option('timeout', '300')) * 1000;
-const chromium = option('chromium', '/usr/bin/chromium');
-if (!url || !out) {
-  console.error('usage: node touch_tilt.js --url URL --out DIR [--timeout SECONDS]');
-  process.exit(2);
-}
-fs.mkdirSync(out, { recursive: true });
+const { url, out, timeout, chromium } = commandLine();
 
 const { send, evaluate, open, finish, fail } = launch(chromium, out);
 const deadline = Date.now() + timeout;
